@@ -1,0 +1,268 @@
+#include "calendar/generate_command.h"
+#include "platform/runtime_error.h"
+#include "tests/support/raised.h"
+#include "tests/support/temp_folder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace dayvane::calendar {
+namespace {
+
+using dayvane::testing::RaisedMessage;
+using dayvane::testing::ReadBytes;
+using dayvane::testing::TempFolder;
+using dayvane::testing::WriteBytes;
+
+struct Report {
+    std::string First;
+    std::optional<std::string> Second;
+
+    friend bool operator==(const Report&, const Report&) = default;
+};
+
+void PrintTo(const Report& report, std::ostream* out)
+{
+    *out << '"' << report.First << "\" / " << (report.Second ? '"' + *report.Second + '"' : "-");
+}
+
+const Report Finished{"Generation Finish !", std::nullopt};
+const std::string OldPage = "the page of last month\r\n";
+
+class GenerateTest : public ::testing::Test {
+protected:
+    GenerateTest()
+    {
+        // February 2015 at the top left for 1024 x 768, one message on Saturday the 14th.
+        settings_.DestinationText = Page();
+        settings_.YearText = "2015";
+        settings_.MonthIndex = 1;
+        settings_.BackgroundImage = R"(C:\pic\sky.jpg)";
+        messages_.Append(14, "Dentist at 10<BR>");
+    }
+
+    std::string Page() const { return folder_.File("calendar.html"); }
+
+    void Run() { Generate(settings_, messages_, Context()); }
+
+    // The error box's text for a run that fails, or "(nothing raised)".
+    std::string Failure()
+    {
+        return RaisedMessage<platform::RuntimeError>([this] { Run(); });
+    }
+
+    GenerateContext Context()
+    {
+        return {bar_, [this](const std::string& first, const std::optional<std::string>& second) {
+                    reports_.push_back({first, second});
+                },
+                dates_};
+    }
+
+    TempFolder folder_;
+    CalendarSettings settings_;
+    DayMessages messages_;
+    ProgressRange bar_;
+    platform::DateReader dates_{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+    std::vector<Report> reports_;
+};
+
+TEST_F(GenerateTest, WritesTheWorkedExampleByteForByteToTheTypedDestination)
+{
+    Run();
+    EXPECT_EQ(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
+    EXPECT_EQ(bar_.Position(), ProgressMax);
+    EXPECT_EQ(reports_, std::vector<Report>{Finished});
+    EXPECT_EQ(folder_.Listing(), "calendar.html\n");
+}
+
+TEST_F(GenerateTest, GeneratingAgainReplacesThePageWithTheSameBytes)
+{
+    WriteBytes(Page(), OldPage);
+    Run();
+    const std::string first = ReadBytes(Page());
+    Run();
+    EXPECT_EQ(ReadBytes(Page()), first);
+    EXPECT_EQ(reports_, (std::vector<Report>{Finished, Finished}));
+}
+
+struct MissingCase {
+    const char* Destination;
+    const char* Year;
+    const char* Report;
+};
+
+class GenerateMissingInput : public GenerateTest,
+                             public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(GenerateMissingInput, ReportsWhatIsMissingAndTouchesNoFile)
+{
+    settings_.DestinationText = GetParam().Destination;
+    settings_.YearText = GetParam().Year;
+    bar_.SetPosition(30);
+
+    Run();
+
+    EXPECT_EQ(reports_, std::vector<Report>{(Report{GetParam().Report, "Missed!"})});
+    EXPECT_EQ(bar_.Position(), 0);
+    EXPECT_EQ(folder_.Listing(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, GenerateMissingInput,
+                         ::testing::Values(MissingCase{"", "", "Filename and Year"},
+                                           MissingCase{"page.html", "", "Year"},
+                                           MissingCase{"", "2000", "Destination filename"},
+                                           MissingCase{"   ", "2000", "Destination filename"},
+                                           MissingCase{"   ", "", "Filename and Year"}));
+
+class GenerateBadYear : public GenerateTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GenerateBadYear, ShowsTheConversionErrorBeforeTouchingTheFile)
+{
+    WriteBytes(Page(), OldPage);
+    settings_.YearText = GetParam();
+
+    EXPECT_EQ(Failure(), "'" + std::string(GetParam()) + "' is not a valid integer value");
+    EXPECT_EQ(bar_.Position(), 0);
+    EXPECT_EQ(ReadBytes(Page()), OldPage);
+    EXPECT_EQ(folder_.Listing(), "calendar.html\n");
+    EXPECT_TRUE(reports_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(YearTexts, GenerateBadYear,
+                         ::testing::Values("2000 ", "2O00", "-", "  ", "20.00"));
+
+TEST_F(GenerateTest, ReadsABlankBeforeTheYear)
+{
+    settings_.YearText = " 2015";
+    Run();
+    EXPECT_EQ(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
+}
+
+struct FileFailureCase {
+    const char* Name;
+    const char* Message;
+};
+
+class GenerateFileFailure : public GenerateTest,
+                            public ::testing::WithParamInterface<FileFailureCase> {};
+
+TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere)
+{
+    WriteBytes(folder_.File("read-only.html"), OldPage);
+    chmod(folder_.File("read-only.html").c_str(), 0444);
+    std::filesystem::create_directory(folder_.Path() / "folder.html");
+    const std::string before = folder_.Listing();
+    settings_.DestinationText = folder_.File(GetParam().Name);
+
+    EXPECT_EQ(Failure(), GetParam().Message);
+    EXPECT_EQ(bar_.Position(), 5);
+    EXPECT_EQ(folder_.Listing(), before);
+    EXPECT_EQ(ReadBytes(folder_.File("read-only.html")), OldPage);
+    EXPECT_TRUE(reports_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, GenerateFileFailure,
+    ::testing::Values(FileFailureCase{"missing/calendar.html", "Invalid filename"},
+                      FileFailureCase{"read-only.html", "File access denied"},
+                      FileFailureCase{"folder.html", "File access denied"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(GenerateTest, FullDiskIsAnErrorNotAFinishedPage)
+{
+    settings_.DestinationText = "/dev/full";
+    EXPECT_EQ(Failure(), "I/O error 112");
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(GenerateTest, RejectedDateLeavesTheOldPageAndNoPartialOne)
+{
+    WriteBytes(Page(), OldPage);
+    dates_.Settings = {platform::ShortDateOrder::MonthDayYear, '/'};
+
+    EXPECT_EQ(Failure(), "'2015/02/01' is not a valid date");
+    EXPECT_EQ(bar_.Position(), 37);
+    EXPECT_EQ(ReadBytes(Page()), OldPage);
+    EXPECT_EQ(folder_.Listing(), "calendar.html\n");
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(GenerateTest, DateOrderThatMisreadsTheFirstIsRejected)
+{
+    // Day-first settings would read 02/01/2015 as the 2nd of January.
+    dates_.Settings = {platform::ShortDateOrder::DayMonthYear, '/'};
+    settings_.DateOrder = DateOrder::MonthDayYear;
+
+    EXPECT_EQ(Failure(), "'02/01/2015' is not a valid date");
+    EXPECT_EQ(bar_.Position(), 37);
+    EXPECT_EQ(folder_.Listing(), "");
+}
+
+TEST_F(GenerateTest, NoDayOfASixWeekMonthIsLost)
+{
+    settings_.YearText = "2000";
+    settings_.MonthIndex = 11; // the 1st is a Friday, the 31st a Sunday
+    Run();
+    const std::string page = ReadBytes(Page());
+    EXPECT_NE(page.find("<div ID=\"d31\" class=\"textb\" style=\"color:ff0000; top:20%; left: 6%\">"
+                        "<center>31</center></div>\r\n<div ID=\"messagebox\""),
+              std::string::npos);
+}
+
+TEST_F(GenerateTest, WritesEveryMessagePanelInDayOrderWhateverTheMonth)
+{
+    settings_.MonthIndex = 3; // April has no 31st
+    messages_.Append(31, "Pay rent<BR>");
+    messages_.Append(3, "Call home<BR>");
+    Run();
+    const std::string page = ReadBytes(Page());
+    EXPECT_EQ(page.find("document.all.s31"), std::string::npos);
+    const auto script = page.find("</script>\r\n");
+    const auto third = page.find("<div ID=\"s3\" class=\"box\" style=\"display:none\"><CENTER>"
+                                 "Call home<BR></CENTER></div>\r\n");
+    const auto fourteenth = page.find("<div ID=\"s14\"");
+    const auto last = page.find("<div ID=\"s31\" class=\"box\" style=\"display:none\"><CENTER>"
+                                "Pay rent<BR></CENTER></div>\r\n</font>");
+    EXPECT_LT(script, third);
+    EXPECT_LT(third, fourteenth);
+    EXPECT_LT(fourteenth, last);
+    EXPECT_NE(last, std::string::npos);
+}
+
+struct CountCase {
+    const char* Year;
+    int MonthIndex;
+    std::vector<int> MessageDays;
+    int Advances;
+};
+
+class GenerateProgress : public GenerateTest, public ::testing::WithParamInterface<CountCase> {};
+
+// 47 advances before the cells, 2 per cell and 2 more per cell with a message, 4 after them.
+TEST_P(GenerateProgress, AdvancesOncePerStepAndTheBarHoldsAtItsEnd)
+{
+    settings_.YearText = GetParam().Year;
+    settings_.MonthIndex = GetParam().MonthIndex;
+    messages_ = DayMessages();
+    for (int day : GetParam().MessageDays)
+        messages_.Append(day, "note<BR>");
+
+    ProgressRange counter(1000);
+    Generate(settings_, messages_, {counter, [](const auto&, const auto&) {}, dates_});
+    EXPECT_EQ(counter.Position(), GetParam().Advances);
+
+    Run();
+    EXPECT_EQ(bar_.Position(), ProgressMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, GenerateProgress,
+                         ::testing::Values(CountCase{"2000", 9, {}, 113},
+                                           CountCase{"2015", 1, {14}, 109},
+                                           CountCase{"2015", 1, {14, 31}, 109},
+                                           CountCase{"2000", 0, {1, 30, 31}, 119}));
+
+} // namespace
+} // namespace dayvane::calendar

@@ -1,0 +1,198 @@
+#include "platform/runtime_error.h"
+#include "platform/text_file.h"
+#include "tests/support/temp_folder.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace dayvane::platform {
+namespace {
+
+using dayvane::testing::ReadBytes;
+using dayvane::testing::TempFolder;
+using dayvane::testing::WriteBytes;
+
+struct ErrnoCase {
+    int Errno;
+    int Code;
+    const char* Message;
+};
+
+class InOutErrorFromErrno : public ::testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(InOutErrorFromErrno, MapsToTheNumberedCode)
+{
+    const InOutError error = InOutError::FromErrno(GetParam().Errno);
+    EXPECT_EQ(error.Code(), GetParam().Code);
+    EXPECT_STREQ(error.what(), GetParam().Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SystemErrors, InOutErrorFromErrno,
+    ::testing::Values(ErrnoCase{ENOENT, 3, "Invalid filename"},
+                      ErrnoCase{ENOTDIR, 3, "Invalid filename"},
+                      ErrnoCase{EACCES, 5, "File access denied"},
+                      ErrnoCase{EPERM, 5, "File access denied"},
+                      ErrnoCase{EROFS, 5, "File access denied"},
+                      ErrnoCase{EISDIR, 5, "File access denied"},
+                      ErrnoCase{EMFILE, 4, "Too many open files"},
+                      ErrnoCase{ENFILE, 4, "Too many open files"},
+                      ErrnoCase{ENOSPC, 112, "I/O error 112"},
+                      ErrnoCase{EDQUOT, 112, "I/O error 112"},
+                      ErrnoCase{ENAMETOOLONG, 206, "I/O error 206"},
+                      ErrnoCase{EIO, EIO, "I/O error 5"}));
+
+TEST(InOutErrorMessages, NamedCodesKeepTheirTexts)
+{
+    EXPECT_STREQ(InOutError(2).what(), "File not found");
+    EXPECT_STREQ(InOutError(100).what(), "Read beyond end of file");
+    EXPECT_STREQ(InOutError(101).what(), "Disk full");
+    EXPECT_STREQ(InOutError(106).what(), "Invalid numeric input");
+    EXPECT_STREQ(InOutError(32).what(), "I/O error 32");
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    // Writes two lines, one in two statements, and closes.
+    static void WritePage(TextFile& file, const std::string& name)
+    {
+        file.Assign(name);
+        file.Rewrite();
+        file.Write("first ");
+        file.WriteLine("line");
+        file.WriteLine("second");
+        file.Close();
+    }
+
+    int RaisedCode(const std::string& name)
+    {
+        try {
+            TextFile file;
+            WritePage(file, name);
+        } catch (const InOutError& error) {
+            return error.Code();
+        }
+        return 0;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(TextFileTest, EndsEveryLineWithCarriageReturnAndLineFeed)
+{
+    TextFile file;
+    WritePage(file, folder_.File("page.html"));
+    EXPECT_EQ(ReadBytes(folder_.File("page.html")), "first line\r\nsecond\r\n");
+    EXPECT_EQ(folder_.Listing(), "page.html\n");
+}
+
+TEST_F(TextFileTest, ExistingFileStaysUntilClosedAndIsThenReplaced)
+{
+    const std::string name = folder_.File("page.html");
+    WriteBytes(name, "old page");
+    {
+        TextFile file;
+        file.Assign(name);
+        file.Rewrite();
+        file.WriteLine("new page");
+        EXPECT_EQ(ReadBytes(name), "old page");
+        file.Close();
+    }
+    EXPECT_EQ(ReadBytes(name), "new page\r\n");
+    EXPECT_EQ(folder_.Listing(), "page.html\n");
+}
+
+TEST_F(TextFileTest, AbandonedFileLeavesTheOldPageAndNoTemporaryFile)
+{
+    const std::string name = folder_.File("page.html");
+    WriteBytes(name, "old page");
+    {
+        TextFile file(0);
+        file.Assign(name);
+        file.Rewrite();
+        file.WriteLine("half a page");
+    }
+    EXPECT_EQ(ReadBytes(name), "old page");
+    EXPECT_EQ(folder_.Listing(), "page.html\n");
+}
+
+TEST_F(TextFileTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask)
+{
+    const std::string kept = folder_.File("kept.html");
+    WriteBytes(kept, "old");
+    chmod(kept.c_str(), 0640);
+    const mode_t previousMask = umask(027);
+    TextFile replaced;
+    WritePage(replaced, kept);
+    TextFile created;
+    WritePage(created, folder_.File("new.html"));
+    umask(previousMask);
+
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(folder_.File("new.html")).permissions(),
+              std::filesystem::perms(0640));
+}
+
+TEST_F(TextFileTest, LinkedNameReplacesTheFileItPointsTo)
+{
+    std::filesystem::create_directory(folder_.Path() / "pages");
+    WriteBytes(folder_.Path() / "pages" / "real.html", "old");
+    std::filesystem::create_symlink("pages/real.html", folder_.Path() / "link.html");
+
+    TextFile file;
+    WritePage(file, folder_.File("link.html"));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "link.html"));
+    EXPECT_EQ(ReadBytes(folder_.Path() / "pages" / "real.html"), "first line\r\nsecond\r\n");
+    EXPECT_EQ(folder_.Listing(), "link.html\npages\n");
+}
+
+TEST_F(TextFileTest, LongestLegalNameIsWritten)
+{
+    const std::string name = folder_.File(std::string(250, 'n') + ".html");
+    EXPECT_EQ(RaisedCode(name), 0);
+    EXPECT_EQ(ReadBytes(name), "first line\r\nsecond\r\n");
+}
+
+TEST_F(TextFileTest, RewriteFailuresRaiseTheirCodes)
+{
+    std::filesystem::create_directory(folder_.Path() / "folder.html");
+    const std::string readOnly = folder_.File("read-only.html");
+    WriteBytes(readOnly, "kept");
+    chmod(readOnly.c_str(), 0444);
+
+    EXPECT_EQ(RaisedCode(folder_.File("missing/page.html")), 3);
+    EXPECT_EQ(RaisedCode(folder_.File("read-only.html/page.html")), 3);
+    EXPECT_EQ(RaisedCode(folder_.File("folder.html")), 5);
+    EXPECT_EQ(RaisedCode(readOnly), 5);
+    EXPECT_EQ(RaisedCode(folder_.File(std::string(300, 'n'))), 206);
+    EXPECT_EQ(ReadBytes(readOnly), "kept");
+    EXPECT_EQ(folder_.Listing(), "folder.html\nread-only.html\n");
+}
+
+TEST(TextFileOnFullDisk, UnbufferedWriteFailsAtTheFirstStatement)
+{
+    TextFile file(0);
+    file.Assign("/dev/full");
+    file.Rewrite();
+    try {
+        file.WriteLine("line");
+        FAIL() << "the write to a full disk succeeded";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(error.Code(), 112);
+    }
+}
+
+TEST(TextFileOnFullDisk, BufferedWriteFailsAtTheLatestOnClose)
+{
+    TextFile file;
+    file.Assign("/dev/full");
+    file.Rewrite();
+    file.WriteLine("line");
+    EXPECT_THROW(file.Close(), InOutError);
+}
+
+} // namespace
+} // namespace dayvane::platform
