@@ -17,8 +17,7 @@ using namespace dayvane;
 
 class BenchFolder {
 public:
-    BenchFolder()
-    {
+    BenchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "dayvane-bench-XXXXXX");
         path_ = mkdtemp(pattern.data());
     }
@@ -29,8 +28,7 @@ private:
     std::filesystem::path path_;
 };
 
-calendar::CalendarSettings WorkedExample(const std::string& destination)
-{
+calendar::CalendarSettings WorkedExample(const std::string& destination) {
     calendar::CalendarSettings settings;
     settings.DestinationText = destination;
     settings.YearText = "2015";
@@ -39,8 +37,7 @@ calendar::CalendarSettings WorkedExample(const std::string& destination)
     return settings;
 }
 
-calendar::DayMessages Messages(bool everyDayFull)
-{
+calendar::DayMessages Messages(bool everyDayFull) {
     calendar::DayMessages messages;
     if (!everyDayFull) {
         messages.Append(14, "Dentist at 10<BR>");
@@ -51,27 +48,26 @@ calendar::DayMessages Messages(bool everyDayFull)
     return messages;
 }
 
-void RunGenerate(benchmark::State& state)
-{
+void RunGenerate(benchmark::State& state) {
     BenchFolder folder;
     const auto settings = WorkedExample(folder.File("calendar.html"));
     const auto messages = Messages(state.range(0) != 0);
     calendar::ProgressRange bar;
-    const calendar::GenerateContext context{
-        bar, [](const auto&, const auto&) {},
-        {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026}};
+    const calendar::GenerateContext context{bar,
+                                            [](const auto&, const auto&) {},
+                                            {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026}};
     for (auto _ : state)
         calendar::Generate(settings, messages, context);
 }
 
-void WriteOnceAndRename(benchmark::State& state)
-{
+void WriteOnceAndRename(benchmark::State& state) {
     BenchFolder folder;
     const std::string page = folder.File("calendar.html");
     {
         calendar::ProgressRange bar;
         calendar::Generate(WorkedExample(page), Messages(state.range(0) != 0),
-                           {bar, [](const auto&, const auto&) {},
+                           {bar,
+                            [](const auto&, const auto&) {},
                             {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026}});
     }
     std::ostringstream content;

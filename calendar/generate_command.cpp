@@ -9,10 +9,11 @@ namespace dayvane::calendar {
 
 namespace {
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
 
-std::string MissingInputReport(const CalendarSettings& settings)
-{
+std::string MissingInputReport(const CalendarSettings& settings) {
     if (IsBlank(settings.DestinationText))
         return settings.YearText.empty() ? "Filename and Year" : "Destination filename";
     return "Year";
@@ -23,12 +24,9 @@ class PageRun {
 public:
     PageRun(const CalendarSettings& settings, const DayMessages& messages,
             const GenerateContext& context)
-        : settings_(settings), messages_(messages), context_(context)
-    {
-    }
+        : settings_(settings), messages_(messages), context_(context) {}
 
-    void Run()
-    {
+    void Run() {
         SettleLayout();
         file_.Assign(settings_.DestinationText);
         Advance();
@@ -45,8 +43,7 @@ public:
 private:
     void Advance() { context_.Progress.SetPosition(context_.Progress.Position() + 1); }
 
-    void SettleLayout()
-    {
+    void SettleLayout() {
         layout_.YearNumber = platform::StrToInt(settings_.YearText);
         Advance();
         const Placement placement = PlacementFromPosition(settings_.PositionIndex);
@@ -58,8 +55,7 @@ private:
         Advance();
     }
 
-    void WriteHead()
-    {
+    void WriteHead() {
         for (const std::string& line : page::StyleSheetLines(
                  settings_.MessageColor, MessageBoxOnLeft(layout_), settings_.DateColor)) {
             file_.WriteLine(line);
@@ -74,8 +70,7 @@ private:
         file_.WriteLine(page::ResolutionPiece(settings_.ResolutionIndex));
     }
 
-    void TakeFirstWeekday()
-    {
+    void TakeFirstWeekday() {
         layout_.MonthIndex = settings_.MonthIndex;
         Advance();
         layout_.FirstWeekday = WeekdayOfFirst(layout_.MonthIndex, layout_.YearNumber,
@@ -84,8 +79,7 @@ private:
         Advance(); // its weekday is taken
     }
 
-    void WriteGrid()
-    {
+    void WriteGrid() {
         const std::string& color = settings_.StandardColor;
         file_.WriteLine(page::MonthTitleLine(color, layout_.YearNumber, layout_.MonthIndex));
         Advance();
@@ -109,8 +103,7 @@ private:
         }
     }
 
-    void WriteTail()
-    {
+    void WriteTail() {
         file_.WriteLine(page::MessageBoxLine(layout_.MonthIndex));
         Advance();
         for (const std::string& line :
@@ -135,8 +128,7 @@ private:
 } // namespace
 
 void Generate(const CalendarSettings& settings, const DayMessages& messages,
-              const GenerateContext& context)
-{
+              const GenerateContext& context) {
     context.Progress.SetPosition(0);
     if (IsBlank(settings.DestinationText) || settings.YearText.empty()) {
         context.ShowAlert(MissingInputReport(settings), "Missed!");

@@ -6,8 +6,7 @@ namespace dayvane::calendar {
 
 namespace {
 
-std::string TwoDigits(int number)
-{
+std::string TwoDigits(int number) {
     std::string text = std::to_string(number);
     if (text.size() < 2)
         text.insert(text.begin(), '0');
@@ -16,26 +15,24 @@ std::string TwoDigits(int number)
 
 } // namespace
 
-Placement PlacementFromPosition(int positionIndex)
-{
+Placement PlacementFromPosition(int positionIndex) {
     return {positionIndex == 0 || positionIndex == 2 ? 1 : 2,
             positionIndex == 0 || positionIndex == 1 ? 1 : 2};
 }
 
-bool MessageBoxOnLeft(const MonthLayout& layout) { return layout.HorizontalVariant == 2; }
+bool MessageBoxOnLeft(const MonthLayout& layout) {
+    return layout.HorizontalVariant == 2;
+}
 
-bool IsLeapYear(std::int32_t year)
-{
+bool IsLeapYear(std::int32_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int MonthLengthOf(int monthIndex, std::int32_t year)
-{
+int MonthLengthOf(int monthIndex, std::int32_t year) {
     return monthIndex == 1 && IsLeapYear(year) ? 29 : MonthDays[monthIndex];
 }
 
-std::string FirstOfMonthText(int monthIndex, std::int32_t year, DateOrder order)
-{
+std::string FirstOfMonthText(int monthIndex, std::int32_t year, DateOrder order) {
     const std::string month = TwoDigits(monthIndex + 1);
     const std::string yearText = std::to_string(year);
     switch (order) {
@@ -50,8 +47,7 @@ std::string FirstOfMonthText(int monthIndex, std::int32_t year, DateOrder order)
 }
 
 int WeekdayOfFirst(int monthIndex, std::int32_t year, DateOrder order,
-                   const platform::DateReader& reader)
-{
+                   const platform::DateReader& reader) {
     const std::string text = FirstOfMonthText(monthIndex, year, order);
     const platform::CivilDate date = reader.Read(text);
     // The year is not compared: two-digit years are read into the current century.
@@ -60,20 +56,19 @@ int WeekdayOfFirst(int monthIndex, std::int32_t year, DateOrder order,
     return platform::DayOfWeek(date);
 }
 
-PercentText HeaderTop(const MonthLayout& layout) { return RowTops[layout.VerticalVariant - 1][0]; }
+PercentText HeaderTop(const MonthLayout& layout) {
+    return RowTops[layout.VerticalVariant - 1][0];
+}
 
-PercentText WeekRowTop(const MonthLayout& layout, int weekRow)
-{
+PercentText WeekRowTop(const MonthLayout& layout, int weekRow) {
     return RowTops[layout.VerticalVariant - 1][weekRow];
 }
 
-PercentText ColumnLeft(const MonthLayout& layout, int column)
-{
+PercentText ColumnLeft(const MonthLayout& layout, int column) {
     return ColumnLefts[layout.HorizontalVariant - 1][column - 1];
 }
 
-std::vector<DayCell> DayCells(const MonthLayout& layout)
-{
+std::vector<DayCell> DayCells(const MonthLayout& layout) {
     std::vector<DayCell> cells;
     cells.reserve(static_cast<std::size_t>(layout.MonthLength));
     int day = 1;
@@ -81,7 +76,8 @@ std::vector<DayCell> DayCells(const MonthLayout& layout)
         for (int column = 1; column <= WeekdayColumns; ++column) {
             if ((row == 1 && column < layout.FirstWeekday) || day > layout.MonthLength)
                 continue;
-            cells.push_back({day, row, column, WeekRowTop(layout, row), ColumnLeft(layout, column)});
+            cells.push_back(
+                {day, row, column, WeekRowTop(layout, row), ColumnLeft(layout, column)});
             ++day;
         }
     }

@@ -7,8 +7,7 @@ namespace dayvane::calendar::page {
 
 namespace {
 
-std::string Join(std::initializer_list<std::string_view> parts)
-{
+std::string Join(std::initializer_list<std::string_view> parts) {
     std::size_t size = 0;
     for (std::string_view part : parts)
         size += part.size();
@@ -45,8 +44,7 @@ constexpr std::array<Weekday, 7> Weekdays = {{
 } // namespace
 
 std::vector<std::string> StyleSheetLines(std::string_view messageColor, bool messageBoxOnLeft,
-                                         std::string_view dateColor)
-{
+                                         std::string_view dateColor) {
     return {
         R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 3.2//EN">)",
         R"(<HTML><style type="text/css">)",
@@ -78,37 +76,34 @@ std::vector<std::string> StyleSheetLines(std::string_view messageColor, bool mes
     };
 }
 
-std::string BodyPiece(std::string_view backgroundImage)
-{
+std::string BodyPiece(std::string_view backgroundImage) {
     return Join({R"(<BODY BACKGROUND=")", backgroundImage,
                  R"(" BGCOLOR=000000 BGPROPERTIES="FIXED" LINK="00FF00" VLINK="FF0000"><CENTER>)"});
 }
 
-std::string FontPiece(std::string_view fontFace)
-{
+std::string FontPiece(std::string_view fontFace) {
     return Join({R"(<font face=")", fontFace, R"(">)"});
 }
 
-std::string_view ResolutionPiece(int resolutionIndex) { return Resolutions[resolutionIndex]; }
+std::string_view ResolutionPiece(int resolutionIndex) {
+    return Resolutions[resolutionIndex];
+}
 
-std::string MonthTitleLine(std::string_view standardColor, std::int32_t year, int monthIndex)
-{
+std::string MonthTitleLine(std::string_view standardColor, std::int32_t year, int monthIndex) {
     return Join({R"(<div ID="Month" class="textb" style="color:)", standardColor,
                  R"(; top:45%; left:45%;font-size:25pt;display:block"><center>)",
                  std::to_string(year), " ", MonthNames[monthIndex], "</center></div>"});
 }
 
 std::string WeekdayHeadingLine(int column, std::string_view standardColor, PercentText top,
-                               PercentText left)
-{
+                               PercentText left) {
     const Weekday& weekday = Weekdays[column - 1];
     return Join({R"(<div ID=")", weekday.Id, R"(" class="textb" style="color:)", standardColor,
                  "; top:", top, "; left:", left, R"(; font-size:20pt; display:block"><center>)",
                  weekday.Short, "</center></div>"});
 }
 
-std::string CellOpeningPiece(const DayCell& cell, std::string_view standardColor)
-{
+std::string CellOpeningPiece(const DayCell& cell, std::string_view standardColor) {
     const std::string day = std::to_string(cell.Day);
     if (cell.Column == 1)
         return Join({R"(<div ID="d)", day, R"(" class="textb" style="color:)", standardColor,
@@ -117,21 +112,18 @@ std::string CellOpeningPiece(const DayCell& cell, std::string_view standardColor
                  "; left:", cell.Left, "\""});
 }
 
-std::string PlainClosingPiece(int day)
-{
+std::string PlainClosingPiece(int day) {
     return Join({"><center>", std::to_string(day), "</center></div>"});
 }
 
-std::string MouseOverPiece(int day)
-{
+std::string MouseOverPiece(int day) {
     return Join({R"( onMouseover="JavaScript:document.all.messagebox.style.display = 'none'; )"
                  R"(document.all.s)",
                  std::to_string(day),
                  R"(.style.display = 'block'" onMouseout="JavaScript:document.all.s)"});
 }
 
-std::string MessageClosingPiece(int day)
-{
+std::string MessageClosingPiece(int day) {
     const std::string number = std::to_string(day);
     return Join({number,
                  R"(.style.display = 'none'; document.all.messagebox.style.display = 'block'">)"
@@ -139,14 +131,12 @@ std::string MessageClosingPiece(int day)
                  number, "</center></div>"});
 }
 
-std::string MessageBoxLine(int monthIndex)
-{
+std::string MessageBoxLine(int monthIndex) {
     return Join({R"(<div ID="messagebox" class="box"><CENTER>)", MonthNames[monthIndex],
                  "</CENTER></div>"});
 }
 
-std::vector<std::string> ScriptLines(int monthIndex, std::string_view messageColor)
-{
+std::vector<std::string> ScriptLines(int monthIndex, std::string_view messageColor) {
     return {
         R"(<script Language="JavaScript">)",
         "function get(){",
@@ -159,10 +149,9 @@ std::vector<std::string> ScriptLines(int monthIndex, std::string_view messageCol
     };
 }
 
-std::string DayPanelLine(int day, std::string_view message)
-{
-    return Join({R"(<div ID="s)", std::to_string(day), R"(" class="box" style="display:none"><CENTER>)",
-                 message, "</CENTER></div>"});
+std::string DayPanelLine(int day, std::string_view message) {
+    return Join({R"(<div ID="s)", std::to_string(day),
+                 R"(" class="box" style="display:none"><CENTER>)", message, "</CENTER></div>"});
 }
 
 } // namespace dayvane::calendar::page

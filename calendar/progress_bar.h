@@ -21,8 +21,7 @@ public:
     explicit ProgressRange(int max = ProgressMax, int min = ProgressMin) : min_(min), max_(max) {}
 
     int Position() const override { return position_; }
-    void SetPosition(int position) override
-    {
+    void SetPosition(int position) override {
         position_ = position < min_ ? min_ : position > max_ ? max_ : position;
     }
 

@@ -10,14 +10,12 @@ namespace dayvane::platform {
 
 namespace {
 
-std::chrono::year_month_day ToYearMonthDay(CivilDate date)
-{
+std::chrono::year_month_day ToYearMonthDay(CivilDate date) {
     return {std::chrono::year(date.Year), std::chrono::month(static_cast<unsigned>(date.Month)),
             std::chrono::day(static_cast<unsigned>(date.Day))};
 }
 
-bool IsValid(CivilDate date)
-{
+bool IsValid(CivilDate date) {
     // Range checks first: chrono's month and day hold small numbers only.
     return date.Year >= 1 && date.Year <= 9999 && date.Month >= 1 && date.Month <= 12 &&
            date.Day >= 1 && date.Day <= 31 && ToYearMonthDay(date).ok();
@@ -27,8 +25,7 @@ class DateScanner {
 public:
     DateScanner(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-    std::optional<int> Number()
-    {
+    std::optional<int> Number() {
         SkipBlanks();
         const std::size_t start = at_;
         int value = 0;
@@ -41,8 +38,7 @@ public:
         return value;
     }
 
-    bool Separator()
-    {
+    bool Separator() {
         SkipBlanks();
         if (at_ < text_.size() && text_[at_] == separator_) {
             ++at_;
@@ -51,15 +47,13 @@ public:
         return false;
     }
 
-    bool AtEnd()
-    {
+    bool AtEnd() {
         SkipBlanks();
         return at_ == text_.size();
     }
 
 private:
-    void SkipBlanks()
-    {
+    void SkipBlanks() {
         while (at_ < text_.size() && text_[at_] == ' ')
             ++at_;
     }
@@ -70,8 +64,7 @@ private:
 };
 
 std::optional<CivilDate> ScanDate(std::string_view text, const ShortDateSettings& settings,
-                                  int currentYear)
-{
+                                  int currentYear) {
     DateScanner scan(text, settings.Separator);
     auto first = scan.Number();
     if (!first || !scan.Separator())
@@ -108,21 +101,18 @@ std::optional<CivilDate> ScanDate(std::string_view text, const ShortDateSettings
 
 } // namespace
 
-int DayOfWeek(CivilDate date)
-{
+int DayOfWeek(CivilDate date) {
     const std::chrono::weekday weekday{std::chrono::sys_days(ToYearMonthDay(date))};
     return static_cast<int>(weekday.c_encoding()) + 1;
 }
 
-CivilDate DateReader::Read(std::string_view text) const
-{
+CivilDate DateReader::Read(std::string_view text) const {
     if (auto date = ScanDate(text, Settings, CurrentYear))
         return *date;
     throw ConvertError(FormatMessage("'%s' is not a valid date", text));
 }
 
-DateReader DateReader::FromSystem()
-{
+DateReader DateReader::FromSystem() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

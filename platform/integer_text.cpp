@@ -9,8 +9,7 @@ namespace dayvane::platform {
 
 namespace {
 
-std::optional<int> DigitValue(char c, int base)
-{
+std::optional<int> DigitValue(char c, int base) {
     int value = -1;
     if (c >= '0' && c <= '9')
         value = c - '0';
@@ -23,8 +22,7 @@ std::optional<int> DigitValue(char c, int base)
     return value;
 }
 
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text)
-{
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
     std::size_t at = text.find_first_not_of(' ');
     if (at == std::string_view::npos)
         return std::nullopt;
@@ -61,8 +59,7 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view text)
 
 } // namespace
 
-std::int32_t StrToInt(std::string_view text)
-{
+std::int32_t StrToInt(std::string_view text) {
     if (auto value = ParseWholeNumber(text))
         return *value;
     throw ConvertError(FormatMessage("'%s' is not a valid integer value", text));

@@ -6,8 +6,7 @@ namespace dayvane::platform {
 
 namespace {
 
-std::string MessageOfCode(int code)
-{
+std::string MessageOfCode(int code) {
     switch (code) {
     case 2:
         return "File not found";
@@ -34,8 +33,7 @@ InOutError::InOutError(int code) : InOutError(code, MessageOfCode(code)) {}
 
 InOutError::InOutError(int code, const std::string& message) : RuntimeError(message), code_(code) {}
 
-InOutError InOutError::FromErrno(int error)
-{
+InOutError InOutError::FromErrno(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -60,8 +58,7 @@ InOutError InOutError::FromErrno(int error)
     }
 }
 
-std::string FormatMessage(std::string_view pattern, std::string_view value)
-{
+std::string FormatMessage(std::string_view pattern, std::string_view value) {
     std::string text(pattern);
     if (auto at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, value);

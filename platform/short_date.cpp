@@ -9,8 +9,7 @@ namespace dayvane::platform {
 namespace {
 
 // The fields a date format writes, in order; composite conversions are spelled out.
-std::string_view FieldsOfConversion(char conversion)
-{
+std::string_view FieldsOfConversion(char conversion) {
     switch (conversion) {
     case 'd':
     case 'e':
@@ -33,8 +32,7 @@ std::string_view FieldsOfConversion(char conversion)
 }
 
 // The format rewritten with D, M and Y for its fields and its literals kept, e.g. "D.M.Y".
-std::string FieldPattern(std::string_view format)
-{
+std::string FieldPattern(std::string_view format) {
     std::string pattern;
     for (std::size_t at = 0; at < format.size(); ++at) {
         if (format[at] != '%') {
@@ -43,7 +41,8 @@ std::string FieldPattern(std::string_view format)
         }
         // Skip flags and the E and O modifiers of a conversion ("%-d", "%Ey").
         ++at;
-        while (at < format.size() && std::string_view("-_0^#EO").find(format[at]) != std::string_view::npos)
+        while (at < format.size() &&
+               std::string_view("-_0^#EO").find(format[at]) != std::string_view::npos)
             ++at;
         if (at < format.size())
             pattern += FieldsOfConversion(format[at]);
@@ -53,8 +52,7 @@ std::string FieldPattern(std::string_view format)
 
 } // namespace
 
-ShortDateSettings ShortDateSettings::FromFormat(std::string_view format)
-{
+ShortDateSettings ShortDateSettings::FromFormat(std::string_view format) {
     const std::string pattern = FieldPattern(format);
     ShortDateSettings settings;
 
@@ -72,8 +70,7 @@ ShortDateSettings ShortDateSettings::FromFormat(std::string_view format)
     return settings;
 }
 
-ShortDateSettings ShortDateSettings::FromUserLocale()
-{
+ShortDateSettings ShortDateSettings::FromUserLocale() {
     // A locale object of our own leaves the process-wide locale untouched.
     locale_t userLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
     if (userLocale == static_cast<locale_t>(0))

@@ -16,12 +16,13 @@ namespace {
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t MaxKeptNameLength = 32;
 
-[[noreturn]] void RaiseErrno(int error) { throw InOutError::FromErrno(error); }
+[[noreturn]] void RaiseErrno(int error) {
+    throw InOutError::FromErrno(error);
+}
 
 // Follows links to the file a name finally stands for, so that replacing a link replaces what
 // it points to. Fills `status` with that file's status; gives 0 or the errno of the failure.
-int FollowLinks(std::string& path, struct stat& status)
-{
+int FollowLinks(std::string& path, struct stat& status) {
     for (int hop = 0; hop < MaxLinkHops; ++hop) {
         if (lstat(path.c_str(), &status) != 0)
             return errno;
@@ -36,8 +37,7 @@ int FollowLinks(std::string& path, struct stat& status)
     return ELOOP;
 }
 
-std::string RandomSuffix()
-{
+std::string RandomSuffix() {
     static std::mt19937 generator{std::random_device{}()};
     static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
@@ -51,12 +51,15 @@ std::string RandomSuffix()
 
 TextFile::TextFile(std::size_t bufferSize) : bufferSize_(bufferSize) {}
 
-TextFile::~TextFile() { Abandon(); }
+TextFile::~TextFile() {
+    Abandon();
+}
 
-void TextFile::Assign(std::string name) { name_ = std::move(name); }
+void TextFile::Assign(std::string name) {
+    name_ = std::move(name);
+}
 
-void TextFile::Rewrite()
-{
+void TextFile::Rewrite() {
     Abandon();
     target_ = name_;
     struct stat existing {};
@@ -85,8 +88,7 @@ void TextFile::Rewrite()
     CreateBeside(target_);
 }
 
-void TextFile::CreateBeside(const std::string& target)
-{
+void TextFile::CreateBeside(const std::string& target) {
     const std::filesystem::path path(target);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
     // A short stem keeps the temporary name legal whatever the length of the page's name.
@@ -104,23 +106,20 @@ void TextFile::CreateBeside(const std::string& target)
     }
 }
 
-void TextFile::Write(std::string_view text)
-{
+void TextFile::Write(std::string_view text) {
     buffer_.append(text);
     if (buffer_.size() >= bufferSize_)
         Flush();
 }
 
-void TextFile::WriteLine(std::string_view text)
-{
+void TextFile::WriteLine(std::string_view text) {
     buffer_.append(text);
     buffer_.append("\r\n");
     if (buffer_.size() >= bufferSize_)
         Flush();
 }
 
-void TextFile::Flush()
-{
+void TextFile::Flush() {
     std::size_t written = 0;
     while (written < buffer_.size()) {
         const ssize_t count = write(fd_, buffer_.data() + written, buffer_.size() - written);
@@ -134,8 +133,7 @@ void TextFile::Flush()
     buffer_.clear();
 }
 
-void TextFile::KeepMode()
-{
+void TextFile::KeepMode() {
     // The umask may have taken bits from the replaced page's permissions.
     struct stat created {};
     if (fstat(fd_, &created) != 0)
@@ -144,8 +142,7 @@ void TextFile::KeepMode()
         RaiseErrno(errno);
 }
 
-void TextFile::Close()
-{
+void TextFile::Close() {
     Flush();
     if (keptMode_)
         KeepMode();
@@ -160,8 +157,7 @@ void TextFile::Close()
     }
 }
 
-void TextFile::Abandon() noexcept
-{
+void TextFile::Abandon() noexcept {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;

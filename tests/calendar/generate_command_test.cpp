@@ -23,8 +23,7 @@ struct Report {
     friend bool operator==(const Report&, const Report&) = default;
 };
 
-void PrintTo(const Report& report, std::ostream* out)
-{
+void PrintTo(const Report& report, std::ostream* out) {
     *out << '"' << report.First << "\" / " << (report.Second ? '"' + *report.Second + '"' : "-");
 }
 
@@ -33,8 +32,7 @@ const std::string OldPage = "the page of last month\r\n";
 
 class GenerateTest : public ::testing::Test {
 protected:
-    GenerateTest()
-    {
+    GenerateTest() {
         // February 2015 at the top left for 1024 x 768, one message on Saturday the 14th.
         settings_.DestinationText = Page();
         settings_.YearText = "2015";
@@ -48,14 +46,13 @@ protected:
     void Run() { Generate(settings_, messages_, Context()); }
 
     // The error box's text for a run that fails, or "(nothing raised)".
-    std::string Failure()
-    {
+    std::string Failure() {
         return RaisedMessage<platform::RuntimeError>([this] { Run(); });
     }
 
-    GenerateContext Context()
-    {
-        return {bar_, [this](const std::string& first, const std::optional<std::string>& second) {
+    GenerateContext Context() {
+        return {bar_,
+                [this](const std::string& first, const std::optional<std::string>& second) {
                     reports_.push_back({first, second});
                 },
                 dates_};
@@ -69,8 +66,7 @@ protected:
     std::vector<Report> reports_;
 };
 
-TEST_F(GenerateTest, WritesTheWorkedExampleByteForByteToTheTypedDestination)
-{
+TEST_F(GenerateTest, WritesTheWorkedExampleByteForByteToTheTypedDestination) {
     Run();
     EXPECT_EQ(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
     EXPECT_EQ(bar_.Position(), ProgressMax);
@@ -78,8 +74,7 @@ TEST_F(GenerateTest, WritesTheWorkedExampleByteForByteToTheTypedDestination)
     EXPECT_EQ(folder_.Listing(), "calendar.html\n");
 }
 
-TEST_F(GenerateTest, GeneratingAgainReplacesThePageWithTheSameBytes)
-{
+TEST_F(GenerateTest, GeneratingAgainReplacesThePageWithTheSameBytes) {
     WriteBytes(Page(), OldPage);
     Run();
     const std::string first = ReadBytes(Page());
@@ -97,8 +92,7 @@ struct MissingCase {
 class GenerateMissingInput : public GenerateTest,
                              public ::testing::WithParamInterface<MissingCase> {};
 
-TEST_P(GenerateMissingInput, ReportsWhatIsMissingAndTouchesNoFile)
-{
+TEST_P(GenerateMissingInput, ReportsWhatIsMissingAndTouchesNoFile) {
     settings_.DestinationText = GetParam().Destination;
     settings_.YearText = GetParam().Year;
     bar_.SetPosition(30);
@@ -119,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, GenerateMissingInput,
 
 class GenerateBadYear : public GenerateTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(GenerateBadYear, ShowsTheConversionErrorBeforeTouchingTheFile)
-{
+TEST_P(GenerateBadYear, ShowsTheConversionErrorBeforeTouchingTheFile) {
     WriteBytes(Page(), OldPage);
     settings_.YearText = GetParam();
 
@@ -134,8 +127,7 @@ TEST_P(GenerateBadYear, ShowsTheConversionErrorBeforeTouchingTheFile)
 INSTANTIATE_TEST_SUITE_P(YearTexts, GenerateBadYear,
                          ::testing::Values("2000 ", "2O00", "-", "  ", "20.00"));
 
-TEST_F(GenerateTest, ReadsABlankBeforeTheYear)
-{
+TEST_F(GenerateTest, ReadsABlankBeforeTheYear) {
     settings_.YearText = " 2015";
     Run();
     EXPECT_EQ(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
@@ -149,8 +141,7 @@ struct FileFailureCase {
 class GenerateFileFailure : public GenerateTest,
                             public ::testing::WithParamInterface<FileFailureCase> {};
 
-TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere)
-{
+TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere) {
     WriteBytes(folder_.File("read-only.html"), OldPage);
     chmod(folder_.File("read-only.html").c_str(), 0444);
     std::filesystem::create_directory(folder_.Path() / "folder.html");
@@ -164,22 +155,20 @@ TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere)
     EXPECT_TRUE(reports_.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Destinations, GenerateFileFailure,
-    ::testing::Values(FileFailureCase{"missing/calendar.html", "Invalid filename"},
-                      FileFailureCase{"read-only.html", "File access denied"},
-                      FileFailureCase{"folder.html", "File access denied"}),
-    [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Destinations, GenerateFileFailure,
+                         ::testing::Values(FileFailureCase{"missing/calendar.html",
+                                                           "Invalid filename"},
+                                           FileFailureCase{"read-only.html", "File access denied"},
+                                           FileFailureCase{"folder.html", "File access denied"}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
-TEST_F(GenerateTest, FullDiskIsAnErrorNotAFinishedPage)
-{
+TEST_F(GenerateTest, FullDiskIsAnErrorNotAFinishedPage) {
     settings_.DestinationText = "/dev/full";
     EXPECT_EQ(Failure(), "I/O error 112");
     EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(GenerateTest, RejectedDateLeavesTheOldPageAndNoPartialOne)
-{
+TEST_F(GenerateTest, RejectedDateLeavesTheOldPageAndNoPartialOne) {
     WriteBytes(Page(), OldPage);
     dates_.Settings = {platform::ShortDateOrder::MonthDayYear, '/'};
 
@@ -190,8 +179,7 @@ TEST_F(GenerateTest, RejectedDateLeavesTheOldPageAndNoPartialOne)
     EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(GenerateTest, DateOrderThatMisreadsTheFirstIsRejected)
-{
+TEST_F(GenerateTest, DateOrderThatMisreadsTheFirstIsRejected) {
     // Day-first settings would read 02/01/2015 as the 2nd of January.
     dates_.Settings = {platform::ShortDateOrder::DayMonthYear, '/'};
     settings_.DateOrder = DateOrder::MonthDayYear;
@@ -201,8 +189,7 @@ TEST_F(GenerateTest, DateOrderThatMisreadsTheFirstIsRejected)
     EXPECT_EQ(folder_.Listing(), "");
 }
 
-TEST_F(GenerateTest, NoDayOfASixWeekMonthIsLost)
-{
+TEST_F(GenerateTest, NoDayOfASixWeekMonthIsLost) {
     settings_.YearText = "2000";
     settings_.MonthIndex = 11; // the 1st is a Friday, the 31st a Sunday
     Run();
@@ -212,8 +199,7 @@ TEST_F(GenerateTest, NoDayOfASixWeekMonthIsLost)
               std::string::npos);
 }
 
-TEST_F(GenerateTest, WritesEveryMessagePanelInDayOrderWhateverTheMonth)
-{
+TEST_F(GenerateTest, WritesEveryMessagePanelInDayOrderWhateverTheMonth) {
     settings_.MonthIndex = 3; // April has no 31st
     messages_.Append(31, "Pay rent<BR>");
     messages_.Append(3, "Call home<BR>");
@@ -242,8 +228,7 @@ struct CountCase {
 class GenerateProgress : public GenerateTest, public ::testing::WithParamInterface<CountCase> {};
 
 // 47 advances before the cells, 2 per cell and 2 more per cell with a message, 4 after them.
-TEST_P(GenerateProgress, AdvancesOncePerStepAndTheBarHoldsAtItsEnd)
-{
+TEST_P(GenerateProgress, AdvancesOncePerStepAndTheBarHoldsAtItsEnd) {
     settings_.YearText = GetParam().Year;
     settings_.MonthIndex = GetParam().MonthIndex;
     messages_ = DayMessages();

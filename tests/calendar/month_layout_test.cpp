@@ -19,8 +19,7 @@ struct CornerCase {
 
 class Corners : public ::testing::TestWithParam<CornerCase> {};
 
-TEST_P(Corners, PlaceHeadingsColumnsAndMessagePanel)
-{
+TEST_P(Corners, PlaceHeadingsColumnsAndMessagePanel) {
     const CornerCase& c = GetParam();
     const Placement placement = PlacementFromPosition(c.PositionIndex);
     MonthLayout layout;
@@ -40,24 +39,21 @@ INSTANTIATE_TEST_SUITE_P(FourCorners, Corners,
                                            CornerCase{2, "10%", "58%", "94%", "40%", true},
                                            CornerCase{3, "60%", "58%", "94%", "90%", true}));
 
-TEST(MonthLengths, FollowTheGregorianLeapRule)
-{
+TEST(MonthLengths, FollowTheGregorianLeapRule) {
     struct Case {
         int MonthIndex;
         std::int32_t Year;
         int Length;
     };
     for (const Case& c : {Case{0, 2001, 31}, Case{1, 2001, 28}, Case{1, 1900, 28},
-                          Case{1, 2000, 29}, Case{1, 2004, 29}, Case{1, 2100, 28},
-                          Case{1, 0, 29}, Case{1, -4, 29}, Case{3, 2000, 30},
-                          Case{11, 2000, 31}}) {
+                          Case{1, 2000, 29}, Case{1, 2004, 29}, Case{1, 2100, 28}, Case{1, 0, 29},
+                          Case{1, -4, 29}, Case{3, 2000, 30}, Case{11, 2000, 31}}) {
         EXPECT_EQ(MonthLengthOf(c.MonthIndex, c.Year), c.Length)
             << "month " << c.MonthIndex << " of " << c.Year;
     }
 }
 
-TEST(FirstOfMonthText, WritesTheThreeOrdersWithSlashes)
-{
+TEST(FirstOfMonthText, WritesTheThreeOrdersWithSlashes) {
     struct Case {
         int MonthIndex;
         std::int32_t Year;
@@ -80,24 +76,23 @@ TEST(FirstOfMonthText, WritesTheThreeOrdersWithSlashes)
 
 const platform::DateReader DayFirstReader{{platform::ShortDateOrder::DayMonthYear, '/'}, 2026};
 
-TEST(WeekdayOfFirst, ReadsTheDateInTheSystemsOrder)
-{
+TEST(WeekdayOfFirst, ReadsTheDateInTheSystemsOrder) {
     EXPECT_EQ(WeekdayOfFirst(8, 2000, DateOrder::DayMonthYear, DayFirstReader), 6);
     // A two-digit year is read in the current century: 1 January 2099 is a Thursday.
     const platform::DateReader yearFirst{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
     EXPECT_EQ(WeekdayOfFirst(0, 99, DateOrder::YearMonthDay, yearFirst), 5);
 }
 
-TEST(WeekdayOfFirst, RejectsATextTheSystemCannotRead)
-{
-    EXPECT_EQ(testing::RaisedMessage<platform::ConvertError>([] { WeekdayOfFirst(2, 2000, DateOrder::YearMonthDay, DayFirstReader); }),
+TEST(WeekdayOfFirst, RejectsATextTheSystemCannotRead) {
+    EXPECT_EQ(testing::RaisedMessage<platform::ConvertError>(
+                  [] { WeekdayOfFirst(2, 2000, DateOrder::YearMonthDay, DayFirstReader); }),
               "'2000/03/01' is not a valid date");
 }
 
-TEST(WeekdayOfFirst, RejectsADateThatIsNotTheFirstOfTheMonth)
-{
+TEST(WeekdayOfFirst, RejectsADateThatIsNotTheFirstOfTheMonth) {
     // Read day first, 03/01/2000 would be the 3rd of January: a wrong weekday, never a page.
-    EXPECT_EQ(testing::RaisedMessage<platform::ConvertError>([] { WeekdayOfFirst(2, 2000, DateOrder::MonthDayYear, DayFirstReader); }),
+    EXPECT_EQ(testing::RaisedMessage<platform::ConvertError>(
+                  [] { WeekdayOfFirst(2, 2000, DateOrder::MonthDayYear, DayFirstReader); }),
               "'03/01/2000' is not a valid date");
 }
 
@@ -109,8 +104,7 @@ struct MonthCase {
 
 class DayCellsOf : public ::testing::TestWithParam<MonthCase> {
 protected:
-    static MonthLayout Layout(int positionIndex)
-    {
+    static MonthLayout Layout(int positionIndex) {
         const Placement placement = PlacementFromPosition(positionIndex);
         MonthLayout layout;
         layout.FirstWeekday = GetParam().FirstWeekday;
@@ -123,8 +117,7 @@ protected:
 
 // Each day stands in the column of its weekday, in the week row a wall calendar gives it;
 // a sixth week row folds back onto week row 1, whose leading columns are free.
-TEST_P(DayCellsOf, GiveEveryDayItsWeekdayColumnInDayOrder)
-{
+TEST_P(DayCellsOf, GiveEveryDayItsWeekdayColumnInDayOrder) {
     for (int position = 0; position < 4; ++position) {
         const MonthLayout layout = Layout(position);
         const std::vector<DayCell> cells = DayCells(layout);
@@ -148,8 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MonthCase{"December2000", 6, 31}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(DayCells, SpotChecksOfWellKnownMonths)
-{
+TEST(DayCells, SpotChecksOfWellKnownMonths) {
     MonthLayout october2000{9, 2000, 31, 1, 1, 1};
     const auto october = DayCells(october2000);
     EXPECT_EQ(october[28], (DayCell{29, 5, 1, "40%", " 6%"}));

@@ -18,8 +18,7 @@ struct FormatCase {
 
 class ShortDateFromFormat : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(ShortDateFromFormat, TakesOrderAndSeparator)
-{
+TEST_P(ShortDateFromFormat, TakesOrderAndSeparator) {
     EXPECT_EQ(ShortDateSettings::FromFormat(GetParam().Format), GetParam().Expected);
 }
 
@@ -42,28 +41,28 @@ struct ReadCase {
 
 class DateReaderAccepts : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(DateReaderAccepts, ReadsTheDate)
-{
+TEST_P(DateReaderAccepts, ReadsTheDate) {
     const ReadCase& c = GetParam();
     EXPECT_EQ((DateReader{c.Settings, c.CurrentYear}.Read(c.Text)), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, DateReaderAccepts,
-    ::testing::Values(ReadCase{YearFirst, 2026, "2000/03/01", {2000, 3, 1}},
-                      ReadCase{MonthFirst, 2026, "03/01/2000", {2000, 3, 1}},
-                      ReadCase{DayFirst, 2026, "01/09/2000", {2000, 9, 1}},
-                      ReadCase{YearFirst, 2026, " 2000 / 3 /01", {2000, 3, 1}},
-                      ReadCase{YearFirst, 2026, "2000/03/01/", {2000, 3, 1}},
-                      ReadCase{YearFirst, 2026, "2000/03/01 / ", {2000, 3, 1}},
-                      ReadCase{YearFirst, 2026, "2000/02/29", {2000, 2, 29}},
-                      ReadCase{MonthFirst, 2026, "01/01/99", {2099, 1, 1}},
-                      ReadCase{MonthFirst, 1999, "01/01/99", {1999, 1, 1}},
-                      ReadCase{DayFirst, 2026, "01/01/0", {2000, 1, 1}},
-                      ReadCase{YearFirst, 2026, "9999/12/31", {9999, 12, 31}},
-                      ReadCase{YearFirst, 2026, "100/01/01", {100, 1, 1}},
-                      ReadCase{{ShortDateOrder::DayMonthYear, '.'}, 2026, "01.09.2000",
-                               {2000, 9, 1}}));
+INSTANTIATE_TEST_SUITE_P(Dates, DateReaderAccepts,
+                         ::testing::Values(ReadCase{YearFirst, 2026, "2000/03/01", {2000, 3, 1}},
+                                           ReadCase{MonthFirst, 2026, "03/01/2000", {2000, 3, 1}},
+                                           ReadCase{DayFirst, 2026, "01/09/2000", {2000, 9, 1}},
+                                           ReadCase{YearFirst, 2026, " 2000 / 3 /01", {2000, 3, 1}},
+                                           ReadCase{YearFirst, 2026, "2000/03/01/", {2000, 3, 1}},
+                                           ReadCase{YearFirst, 2026, "2000/03/01 / ", {2000, 3, 1}},
+                                           ReadCase{YearFirst, 2026, "2000/02/29", {2000, 2, 29}},
+                                           ReadCase{MonthFirst, 2026, "01/01/99", {2099, 1, 1}},
+                                           ReadCase{MonthFirst, 1999, "01/01/99", {1999, 1, 1}},
+                                           ReadCase{DayFirst, 2026, "01/01/0", {2000, 1, 1}},
+                                           ReadCase{YearFirst, 2026, "9999/12/31", {9999, 12, 31}},
+                                           ReadCase{YearFirst, 2026, "100/01/01", {100, 1, 1}},
+                                           ReadCase{{ShortDateOrder::DayMonthYear, '.'},
+                                                    2026,
+                                                    "01.09.2000",
+                                                    {2000, 9, 1}}));
 
 struct RejectCase {
     ShortDateSettings Settings;
@@ -72,8 +71,7 @@ struct RejectCase {
 
 class DateReaderRejects : public ::testing::TestWithParam<RejectCase> {};
 
-TEST_P(DateReaderRejects, RaisesTheConversionErrorWithTheText)
-{
+TEST_P(DateReaderRejects, RaisesTheConversionErrorWithTheText) {
     const std::string text = GetParam().Text;
     const DateReader reader{GetParam().Settings, 2026};
     EXPECT_EQ(testing::RaisedMessage<ConvertError>([&] { reader.Read(text); }),
@@ -99,15 +97,15 @@ struct WeekdayCase {
 
 class DayOfWeekOf : public ::testing::TestWithParam<WeekdayCase> {};
 
-TEST_P(DayOfWeekOf, CountsFromSunday) { EXPECT_EQ(DayOfWeek(GetParam().Date), GetParam().Weekday); }
+TEST_P(DayOfWeekOf, CountsFromSunday) {
+    EXPECT_EQ(DayOfWeek(GetParam().Date), GetParam().Weekday);
+}
 
-INSTANTIATE_TEST_SUITE_P(Dates, DayOfWeekOf,
-                         ::testing::Values(WeekdayCase{{2000, 10, 1}, 1},
-                                           WeekdayCase{{2003, 2, 1}, 7},
-                                           WeekdayCase{{2000, 9, 1}, 6},
-                                           WeekdayCase{{2015, 2, 14}, 7},
-                                           WeekdayCase{{2099, 1, 1}, 5},
-                                           WeekdayCase{{1, 1, 1}, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DayOfWeekOf,
+    ::testing::Values(WeekdayCase{{2000, 10, 1}, 1}, WeekdayCase{{2003, 2, 1}, 7},
+                      WeekdayCase{{2000, 9, 1}, 6}, WeekdayCase{{2015, 2, 14}, 7},
+                      WeekdayCase{{2099, 1, 1}, 5}, WeekdayCase{{1, 1, 1}, 2}));
 
 } // namespace
 } // namespace dayvane::platform

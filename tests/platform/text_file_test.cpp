@@ -22,8 +22,7 @@ struct ErrnoCase {
 
 class InOutErrorFromErrno : public ::testing::TestWithParam<ErrnoCase> {};
 
-TEST_P(InOutErrorFromErrno, MapsToTheNumberedCode)
-{
+TEST_P(InOutErrorFromErrno, MapsToTheNumberedCode) {
     const InOutError error = InOutError::FromErrno(GetParam().Errno);
     EXPECT_EQ(error.Code(), GetParam().Code);
     EXPECT_STREQ(error.what(), GetParam().Message);
@@ -31,21 +30,15 @@ TEST_P(InOutErrorFromErrno, MapsToTheNumberedCode)
 
 INSTANTIATE_TEST_SUITE_P(
     SystemErrors, InOutErrorFromErrno,
-    ::testing::Values(ErrnoCase{ENOENT, 3, "Invalid filename"},
-                      ErrnoCase{ENOTDIR, 3, "Invalid filename"},
-                      ErrnoCase{EACCES, 5, "File access denied"},
-                      ErrnoCase{EPERM, 5, "File access denied"},
-                      ErrnoCase{EROFS, 5, "File access denied"},
-                      ErrnoCase{EISDIR, 5, "File access denied"},
-                      ErrnoCase{EMFILE, 4, "Too many open files"},
-                      ErrnoCase{ENFILE, 4, "Too many open files"},
-                      ErrnoCase{ENOSPC, 112, "I/O error 112"},
-                      ErrnoCase{EDQUOT, 112, "I/O error 112"},
-                      ErrnoCase{ENAMETOOLONG, 206, "I/O error 206"},
-                      ErrnoCase{EIO, EIO, "I/O error 5"}));
+    ::testing::Values(
+        ErrnoCase{ENOENT, 3, "Invalid filename"}, ErrnoCase{ENOTDIR, 3, "Invalid filename"},
+        ErrnoCase{EACCES, 5, "File access denied"}, ErrnoCase{EPERM, 5, "File access denied"},
+        ErrnoCase{EROFS, 5, "File access denied"}, ErrnoCase{EISDIR, 5, "File access denied"},
+        ErrnoCase{EMFILE, 4, "Too many open files"}, ErrnoCase{ENFILE, 4, "Too many open files"},
+        ErrnoCase{ENOSPC, 112, "I/O error 112"}, ErrnoCase{EDQUOT, 112, "I/O error 112"},
+        ErrnoCase{ENAMETOOLONG, 206, "I/O error 206"}, ErrnoCase{EIO, EIO, "I/O error 5"}));
 
-TEST(InOutErrorMessages, NamedCodesKeepTheirTexts)
-{
+TEST(InOutErrorMessages, NamedCodesKeepTheirTexts) {
     EXPECT_STREQ(InOutError(2).what(), "File not found");
     EXPECT_STREQ(InOutError(100).what(), "Read beyond end of file");
     EXPECT_STREQ(InOutError(101).what(), "Disk full");
@@ -56,8 +49,7 @@ TEST(InOutErrorMessages, NamedCodesKeepTheirTexts)
 class TextFileTest : public ::testing::Test {
 protected:
     // Writes two lines, one in two statements, and closes.
-    static void WritePage(TextFile& file, const std::string& name)
-    {
+    static void WritePage(TextFile& file, const std::string& name) {
         file.Assign(name);
         file.Rewrite();
         file.Write("first ");
@@ -66,8 +58,7 @@ protected:
         file.Close();
     }
 
-    int RaisedCode(const std::string& name)
-    {
+    int RaisedCode(const std::string& name) {
         try {
             TextFile file;
             WritePage(file, name);
@@ -80,16 +71,14 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(TextFileTest, EndsEveryLineWithCarriageReturnAndLineFeed)
-{
+TEST_F(TextFileTest, EndsEveryLineWithCarriageReturnAndLineFeed) {
     TextFile file;
     WritePage(file, folder_.File("page.html"));
     EXPECT_EQ(ReadBytes(folder_.File("page.html")), "first line\r\nsecond\r\n");
     EXPECT_EQ(folder_.Listing(), "page.html\n");
 }
 
-TEST_F(TextFileTest, ExistingFileStaysUntilClosedAndIsThenReplaced)
-{
+TEST_F(TextFileTest, ExistingFileStaysUntilClosedAndIsThenReplaced) {
     const std::string name = folder_.File("page.html");
     WriteBytes(name, "old page");
     {
@@ -104,8 +93,7 @@ TEST_F(TextFileTest, ExistingFileStaysUntilClosedAndIsThenReplaced)
     EXPECT_EQ(folder_.Listing(), "page.html\n");
 }
 
-TEST_F(TextFileTest, AbandonedFileLeavesTheOldPageAndNoTemporaryFile)
-{
+TEST_F(TextFileTest, AbandonedFileLeavesTheOldPageAndNoTemporaryFile) {
     const std::string name = folder_.File("page.html");
     WriteBytes(name, "old page");
     {
@@ -118,8 +106,7 @@ TEST_F(TextFileTest, AbandonedFileLeavesTheOldPageAndNoTemporaryFile)
     EXPECT_EQ(folder_.Listing(), "page.html\n");
 }
 
-TEST_F(TextFileTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask)
-{
+TEST_F(TextFileTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask) {
     const std::string kept = folder_.File("kept.html");
     WriteBytes(kept, "old");
     chmod(kept.c_str(), 0640);
@@ -135,8 +122,7 @@ TEST_F(TextFileTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask)
               std::filesystem::perms(0640));
 }
 
-TEST_F(TextFileTest, LinkedNameReplacesTheFileItPointsTo)
-{
+TEST_F(TextFileTest, LinkedNameReplacesTheFileItPointsTo) {
     std::filesystem::create_directory(folder_.Path() / "pages");
     WriteBytes(folder_.Path() / "pages" / "real.html", "old");
     std::filesystem::create_symlink("pages/real.html", folder_.Path() / "link.html");
@@ -149,15 +135,13 @@ TEST_F(TextFileTest, LinkedNameReplacesTheFileItPointsTo)
     EXPECT_EQ(folder_.Listing(), "link.html\npages\n");
 }
 
-TEST_F(TextFileTest, LongestLegalNameIsWritten)
-{
+TEST_F(TextFileTest, LongestLegalNameIsWritten) {
     const std::string name = folder_.File(std::string(250, 'n') + ".html");
     EXPECT_EQ(RaisedCode(name), 0);
     EXPECT_EQ(ReadBytes(name), "first line\r\nsecond\r\n");
 }
 
-TEST_F(TextFileTest, RewriteFailuresRaiseTheirCodes)
-{
+TEST_F(TextFileTest, RewriteFailuresRaiseTheirCodes) {
     std::filesystem::create_directory(folder_.Path() / "folder.html");
     const std::string readOnly = folder_.File("read-only.html");
     WriteBytes(readOnly, "kept");
@@ -172,8 +156,7 @@ TEST_F(TextFileTest, RewriteFailuresRaiseTheirCodes)
     EXPECT_EQ(folder_.Listing(), "folder.html\nread-only.html\n");
 }
 
-TEST(TextFileOnFullDisk, UnbufferedWriteFailsAtTheFirstStatement)
-{
+TEST(TextFileOnFullDisk, UnbufferedWriteFailsAtTheFirstStatement) {
     TextFile file(0);
     file.Assign("/dev/full");
     file.Rewrite();
@@ -185,8 +168,7 @@ TEST(TextFileOnFullDisk, UnbufferedWriteFailsAtTheFirstStatement)
     }
 }
 
-TEST(TextFileOnFullDisk, BufferedWriteFailsAtTheLatestOnClose)
-{
+TEST(TextFileOnFullDisk, BufferedWriteFailsAtTheLatestOnClose) {
     TextFile file;
     file.Assign("/dev/full");
     file.Rewrite();

@@ -5,9 +5,7 @@
 namespace dayvane::testing {
 
 // The message of the Error that running the action raises, or "(nothing raised)".
-template <class Error, class Action>
-std::string RaisedMessage(Action&& action)
-{
+template <class Error, class Action> std::string RaisedMessage(Action&& action) {
     try {
         action();
     } catch (const Error& error) {
