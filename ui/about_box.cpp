@@ -1,0 +1,25 @@
+#include "ui/about_box.h"
+
+#include "ui_about_box.h"
+
+#include <QScreen>
+
+namespace dayvane::ui {
+
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAboutBox>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    connect(ui->AboutOK, &QPushButton::clicked, this, &TAboutBox::AboutOKClick);
+
+    move(screen()->availableGeometry().center() - rect().center());
+    show();
+}
+
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::AboutOKClick() { close(); }
+
+} // namespace dayvane::ui

@@ -1,0 +1,129 @@
+#include "ui/main_window.h"
+
+#include "calendar/generate_command.h"
+#include "ui/about_box.h"
+#include "ui/alert_box.h"
+#include "ui/application.h"
+#include "ui_main_window.h"
+
+#include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace dayvane::ui {
+
+namespace {
+
+constexpr QSize ClientSize(640, 480);
+
+std::string ToLocal8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// Generate's view of the window's progress bar, painted at once so that it moves visibly.
+class WindowProgressBar final : public calendar::ProgressBar {
+public:
+    explicit WindowProgressBar(QProgressBar& bar) : bar_(bar) {}
+
+    int Position() const override { return bar_.value(); }
+    void SetPosition(int position) override
+    {
+        const int held = qBound(bar_.minimum(), position, bar_.maximum());
+        if (held == bar_.value())
+            return;
+        bar_.setValue(held);
+        bar_.repaint();
+    }
+
+private:
+    QProgressBar& bar_;
+};
+
+} // namespace
+
+TMainP::TMainP(TAlert& alert, DateReaderSource dates)
+    : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates))
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    centralWidget()->setFixedSize(ClientSize);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    move(screen()->availableGeometry().center() - rect().center());
+
+    connect(ui->Genarate, &QPushButton::clicked, this, Guarded(this, &TMainP::GenarateClick));
+    connect(ui->MNew, &QAction::triggered, this, Guarded(this, &TMainP::GenarateClick));
+    connect(ui->MExit, &QAction::triggered, this, Guarded(this, &TMainP::MExitClick));
+    connect(ui->MAboutCal, &QAction::triggered, this, Guarded(this, &TMainP::MAboutCalClick));
+    connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
+    FormCreate();
+}
+
+TMainP::~TMainP() = default;
+
+void TMainP::FormCreate()
+{
+    connect(Application::Instance(), &Application::HintChanged, this,
+            Guarded(this, &TMainP::ShowHint));
+}
+
+void TMainP::ShowHint() { ui->StatusBar->showMessage(Application::Instance()->Hint()); }
+
+void TMainP::MainPageChange()
+{
+    // The groups each page shows; every other group is hidden, whatever page was showing.
+    QWidget* const groups[] = {ui->Destg,     ui->Bkimage,  ui->Month,
+                               ui->Year,      ui->Debug,    ui->Position,
+                               ui->Revolution, ui->Color,   ui->Reference};
+    const std::array<std::vector<QWidget*>, 4> pages = {{
+        {ui->Destg, ui->Bkimage},
+        {ui->Month, ui->Year, ui->Debug},
+        {ui->Position, ui->Revolution, ui->Color},
+        {ui->Reference},
+    }};
+    const int index = ui->MainPage->tabIndex();
+    if (index < 0 || index >= static_cast<int>(pages.size()))
+        return;
+    const auto& shown = pages[static_cast<std::size_t>(index)];
+    for (QWidget* group : groups)
+        group->setVisible(std::find(shown.begin(), shown.end(), group) != shown.end());
+}
+
+void TMainP::MExitClick() { close(); }
+
+calendar::CalendarSettings TMainP::ReadSettings() const
+{
+    calendar::CalendarSettings settings;
+    settings.DestinationText = ToLocal8Bit(ui->DestinPath->text());
+    settings.YearText = ToLocal8Bit(ui->YearR->text());
+    settings.PositionIndex = ui->Position->itemIndex();
+    settings.ResolutionIndex = ui->Revolution->itemIndex();
+    settings.MonthIndex = ui->Month->itemIndex();
+    settings.DateOrder = static_cast<calendar::DateOrder>(ui->Debug->itemIndex());
+    settings.StandardColor = ToLocal8Bit(ui->scolor->text());
+    settings.DateColor = ToLocal8Bit(ui->dcolor->text());
+    settings.MessageColor = ToLocal8Bit(ui->mcolor->text());
+    settings.BackgroundImage = ToLocal8Bit(ui->bkimagep->text());
+    return settings;
+}
+
+void TMainP::GenarateClick()
+{
+    WindowProgressBar bar(*ui->ProgressBar);
+    const calendar::GenerateContext context{
+        bar,
+        [this](const std::string& first, const std::optional<std::string>& second) {
+            alert_.ShowAlert(first, second);
+        },
+        dates_()};
+    calendar::Generate(ReadSettings(), dayMessages_, context);
+}
+
+TAboutBox* TMainP::AboutBox() const { return aboutBox_; }
+
+void TMainP::MAboutCalClick() { aboutBox_ = new TAboutBox(this); }
+
+} // namespace dayvane::ui

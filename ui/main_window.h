@@ -1,0 +1,58 @@
+#pragma once
+
+#include "calendar/day_messages.h"
+#include "platform/date_reader.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TMainP;
+}
+
+namespace dayvane::calendar {
+struct CalendarSettings;
+}
+
+namespace dayvane::ui {
+
+class TAboutBox;
+class TAlert;
+
+// The main window: four tab pages holding every input of Generate, the Generate button and
+// progress bar, the menu and the status bar that shows the hint under the pointer.
+class TMainP : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainP)
+
+public:
+    // Where Generate gets the system's date reader from at the moment it runs.
+    using DateReaderSource = std::function<platform::DateReader()>;
+
+    explicit TMainP(TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem);
+    ~TMainP() override;
+
+    const calendar::DayMessages& DayMessages() const { return dayMessages_; }
+    TAboutBox* AboutBox() const;
+
+private:
+    void MExitClick();
+    void GenarateClick();
+    void MAboutCalClick();
+    void FormCreate();
+    void ShowHint();
+    void MainPageChange();
+
+    calendar::CalendarSettings ReadSettings() const;
+
+    std::unique_ptr<Ui::TMainP> ui;
+    TAlert& alert_;
+    DateReaderSource dates_;
+    calendar::DayMessages dayMessages_;
+    QPointer<TAboutBox> aboutBox_;
+};
+
+} // namespace dayvane::ui

@@ -1,0 +1,52 @@
+#include "ui/radio_group.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+namespace dayvane::ui {
+
+RadioGroup::RadioGroup(QWidget* parent)
+    : QGroupBox(parent), buttons_(new QButtonGroup(this)), grid_(new QGridLayout(this))
+{
+    grid_->setContentsMargins(8, 2, 8, 4);
+    grid_->setSpacing(0);
+}
+
+void RadioGroup::setItems(const QStringList& items)
+{
+    const int selected = itemIndex();
+    for (QAbstractButton* button : buttons_->buttons())
+        delete button;
+    items_ = items;
+    for (int index = 0; index < items_.size(); ++index) {
+        auto* button = new QRadioButton(items_[index], this);
+        buttons_->addButton(button, index);
+    }
+    Arrange();
+    setItemIndex(selected);
+}
+
+void RadioGroup::setColumns(int columns)
+{
+    columns_ = qMax(1, columns);
+    Arrange();
+}
+
+int RadioGroup::itemIndex() const { return buttons_->checkedId(); }
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton* button = buttons_->button(index))
+        button->setChecked(true);
+}
+
+void RadioGroup::Arrange()
+{
+    const int count = static_cast<int>(items_.size());
+    const int rows = (count + columns_ - 1) / columns_;
+    for (int index = 0; index < count; ++index)
+        grid_->addWidget(buttons_->button(index), index % rows, index / rows);
+}
+
+} // namespace dayvane::ui

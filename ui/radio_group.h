@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+class QGridLayout;
+
+namespace dayvane::ui {
+
+// A group box of radio buttons that always holds one selection, its items arranged column by
+// column in `columns` columns.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QStringList items READ items WRITE setItems)
+    Q_PROPERTY(int columns READ columns WRITE setColumns)
+    Q_PROPERTY(int itemIndex READ itemIndex WRITE setItemIndex)
+
+public:
+    explicit RadioGroup(QWidget* parent = nullptr);
+
+    QStringList items() const { return items_; }
+    void setItems(const QStringList& items);
+    int columns() const { return columns_; }
+    void setColumns(int columns);
+    int itemIndex() const;
+    void setItemIndex(int index);
+
+private:
+    void Arrange();
+
+    QStringList items_;
+    int columns_ = 1;
+    QButtonGroup* buttons_;
+    QGridLayout* grid_;
+};
+
+} // namespace dayvane::ui
