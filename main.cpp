@@ -2,8 +2,7 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     dayvane::ui::Application application(argc, argv);
     // The alert exists before the window that reports through it; it stays hidden until then.
     dayvane::ui::TAlert Alert;

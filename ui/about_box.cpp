@@ -6,8 +6,7 @@
 
 namespace dayvane::ui {
 
-TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAboutBox>())
-{
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TAboutBox>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -20,6 +19,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
 TAboutBox::~TAboutBox() = default;
 
-void TAboutBox::AboutOKClick() { close(); }
+void TAboutBox::AboutOKClick() {
+    close();
+}
 
 } // namespace dayvane::ui

@@ -12,8 +12,7 @@ constexpr int LineCount = 2;
 const QPoint DesignedPosition(383, 310);
 } // namespace
 
-TAlert::TAlert(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAlert>())
-{
+TAlert::TAlert(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAlert>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -33,8 +32,7 @@ TAlert::TAlert(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAler
 
 TAlert::~TAlert() = default;
 
-void TAlert::ShowAlert(const std::string& first, const std::optional<std::string>& second)
-{
+void TAlert::ShowAlert(const std::string& first, const std::optional<std::string>& second) {
     SetLine(0, QString::fromLocal8Bit(first));
     if (second)
         SetLine(1, QString::fromLocal8Bit(*second));
@@ -42,22 +40,21 @@ void TAlert::ShowAlert(const std::string& first, const std::optional<std::string
     exec();
 }
 
-QString TAlert::Line(int index) const
-{
+QString TAlert::Line(int index) const {
     return ui->Amessage->document()->findBlockByNumber(index).text();
 }
 
-void TAlert::SetLine(int index, const QString& text)
-{
+void TAlert::SetLine(int index, const QString& text) {
     QTextCursor cursor(ui->Amessage->document()->findBlockByNumber(index));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(text);
 }
 
-void TAlert::Button1Click() { close(); }
+void TAlert::Button1Click() {
+    close();
+}
 
-void TAlert::done(int result)
-{
+void TAlert::done(int result) {
     for (int index = 0; index < LineCount; ++index)
         SetLine(index, {});
     QDialog::done(result);

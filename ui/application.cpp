@@ -8,15 +8,16 @@
 #include <QWidget>
 
 // Resources linked from a static library are registered by hand.
-static void RegisterResources() { Q_INIT_RESOURCE(resources); }
+static void RegisterResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace dayvane::ui {
 
 namespace {
 
 // Faces the windows are designed in, and the free faces that stand in for them here.
-void SubstituteDesignFaces()
-{
+void SubstituteDesignFaces() {
     QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
     QFont::insertSubstitution(QString::fromUtf8("新細明體"), "AR PL UMing TW");
     QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
@@ -25,8 +26,7 @@ void SubstituteDesignFaces()
 
 } // namespace
 
-QString HintOf(const QWidget* widget)
-{
+QString HintOf(const QWidget* widget) {
     for (; widget != nullptr; widget = widget->parentWidget()) {
         const QString hint = widget->statusTip();
         if (!hint.isEmpty())
@@ -37,8 +37,7 @@ QString HintOf(const QWidget* widget)
     return {};
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
-{
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Title);
     setApplicationVersion("1.05");
     RegisterResources();
@@ -47,15 +46,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     installEventFilter(this);
 }
 
-void Application::ShowException(const std::exception& error)
-{
+void Application::ShowException(const std::exception& error) {
     QMessageBox box(QMessageBox::Critical, Title, QString::fromLocal8Bit(error.what()) + ".",
                     QMessageBox::Ok, activeWindow());
     box.exec();
 }
 
-bool Application::eventFilter(QObject* watched, QEvent* event)
-{
+bool Application::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr)
         return false;
@@ -80,8 +77,7 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void Application::SetHint(const QString& hint)
-{
+void Application::SetHint(const QString& hint) {
     if (hint == hint_)
         return;
     hint_ = hint;

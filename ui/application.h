@@ -43,9 +43,7 @@ QString HintOf(const QWidget* widget);
 
 // Runs a handler so that an error it raises ends it in the error box, never in the event loop;
 // what the handler changed before the error stays changed.
-template <class Handler>
-void RunGuarded(Handler&& handler)
-{
+template <class Handler> void RunGuarded(Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
@@ -54,9 +52,7 @@ void RunGuarded(Handler&& handler)
 }
 
 // A slot that runs form->*handler() guarded, for connect().
-template <class Form>
-auto Guarded(Form* form, void (Form::*handler)())
-{
+template <class Form> auto Guarded(Form* form, void (Form::*handler)()) {
     return [form, handler] { RunGuarded([&] { (form->*handler)(); }); };
 }
 

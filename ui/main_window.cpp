@@ -19,7 +19,9 @@ namespace {
 
 constexpr QSize ClientSize(640, 480);
 
-std::string ToLocal8Bit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+std::string ToLocal8Bit(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 // Generate's view of the window's progress bar, painted at once so that it moves visibly.
 class WindowProgressBar final : public calendar::ProgressBar {
@@ -27,8 +29,7 @@ public:
     explicit WindowProgressBar(QProgressBar& bar) : bar_(bar) {}
 
     int Position() const override { return bar_.value(); }
-    void SetPosition(int position) override
-    {
+    void SetPosition(int position) override {
         const int held = qBound(bar_.minimum(), position, bar_.maximum());
         if (held == bar_.value())
             return;
@@ -43,8 +44,7 @@ private:
 } // namespace
 
 TMainP::TMainP(TAlert& alert, DateReaderSource dates)
-    : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates))
-{
+    : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -64,20 +64,19 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
 
 TMainP::~TMainP() = default;
 
-void TMainP::FormCreate()
-{
+void TMainP::FormCreate() {
     connect(Application::Instance(), &Application::HintChanged, this,
             Guarded(this, &TMainP::ShowHint));
 }
 
-void TMainP::ShowHint() { ui->StatusBar->showMessage(Application::Instance()->Hint()); }
+void TMainP::ShowHint() {
+    ui->StatusBar->showMessage(Application::Instance()->Hint());
+}
 
-void TMainP::MainPageChange()
-{
+void TMainP::MainPageChange() {
     // The groups each page shows; every other group is hidden, whatever page was showing.
-    QWidget* const groups[] = {ui->Destg,     ui->Bkimage,  ui->Month,
-                               ui->Year,      ui->Debug,    ui->Position,
-                               ui->Revolution, ui->Color,   ui->Reference};
+    QWidget* const groups[] = {ui->Destg,    ui->Bkimage,    ui->Month, ui->Year,     ui->Debug,
+                               ui->Position, ui->Revolution, ui->Color, ui->Reference};
     const std::array<std::vector<QWidget*>, 4> pages = {{
         {ui->Destg, ui->Bkimage},
         {ui->Month, ui->Year, ui->Debug},
@@ -92,10 +91,11 @@ void TMainP::MainPageChange()
         group->setVisible(std::find(shown.begin(), shown.end(), group) != shown.end());
 }
 
-void TMainP::MExitClick() { close(); }
+void TMainP::MExitClick() {
+    close();
+}
 
-calendar::CalendarSettings TMainP::ReadSettings() const
-{
+calendar::CalendarSettings TMainP::ReadSettings() const {
     calendar::CalendarSettings settings;
     settings.DestinationText = ToLocal8Bit(ui->DestinPath->text());
     settings.YearText = ToLocal8Bit(ui->YearR->text());
@@ -110,8 +110,7 @@ calendar::CalendarSettings TMainP::ReadSettings() const
     return settings;
 }
 
-void TMainP::GenarateClick()
-{
+void TMainP::GenarateClick() {
     WindowProgressBar bar(*ui->ProgressBar);
     const calendar::GenerateContext context{
         bar,
@@ -122,8 +121,12 @@ void TMainP::GenarateClick()
     calendar::Generate(ReadSettings(), dayMessages_, context);
 }
 
-TAboutBox* TMainP::AboutBox() const { return aboutBox_; }
+TAboutBox* TMainP::AboutBox() const {
+    return aboutBox_;
+}
 
-void TMainP::MAboutCalClick() { aboutBox_ = new TAboutBox(this); }
+void TMainP::MAboutCalClick() {
+    aboutBox_ = new TAboutBox(this);
+}
 
 } // namespace dayvane::ui

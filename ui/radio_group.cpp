@@ -7,15 +7,16 @@
 namespace dayvane::ui {
 
 RadioGroup::RadioGroup(QWidget* parent)
-    : QGroupBox(parent), buttons_(new QButtonGroup(this)), grid_(new QGridLayout(this))
-{
+    : QGroupBox(parent), buttons_(new QButtonGroup(this)), grid_(new QGridLayout(this)) {
     grid_->setContentsMargins(8, 2, 8, 4);
     grid_->setSpacing(0);
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            index_ = id;
+    });
 }
 
-void RadioGroup::setItems(const QStringList& items)
-{
-    const int selected = itemIndex();
+void RadioGroup::setItems(const QStringList& items) {
     for (QAbstractButton* button : buttons_->buttons())
         delete button;
     items_ = items;
@@ -24,25 +25,22 @@ void RadioGroup::setItems(const QStringList& items)
         buttons_->addButton(button, index);
     }
     Arrange();
-    setItemIndex(selected);
+    // Items may arrive after the index (window definitions set texts last).
+    setItemIndex(index_);
 }
 
-void RadioGroup::setColumns(int columns)
-{
+void RadioGroup::setColumns(int columns) {
     columns_ = qMax(1, columns);
     Arrange();
 }
 
-int RadioGroup::itemIndex() const { return buttons_->checkedId(); }
-
-void RadioGroup::setItemIndex(int index)
-{
+void RadioGroup::setItemIndex(int index) {
+    index_ = index;
     if (QAbstractButton* button = buttons_->button(index))
         button->setChecked(true);
 }
 
-void RadioGroup::Arrange()
-{
+void RadioGroup::Arrange() {
     const int count = static_cast<int>(items_.size());
     const int rows = (count + columns_ - 1) / columns_;
     for (int index = 0; index < count; ++index)

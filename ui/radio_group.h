@@ -23,7 +23,7 @@ public:
     void setItems(const QStringList& items);
     int columns() const { return columns_; }
     void setColumns(int columns);
-    int itemIndex() const;
+    int itemIndex() const { return index_; }
     void setItemIndex(int index);
 
 private:
@@ -31,6 +31,7 @@ private:
 
     QStringList items_;
     int columns_ = 1;
+    int index_ = -1;
     QButtonGroup* buttons_;
     QGridLayout* grid_;
 };

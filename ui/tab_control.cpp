@@ -6,22 +6,19 @@
 
 namespace dayvane::ui {
 
-TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this))
-{
+TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
     bar_->setDrawBase(false);
     connect(bar_, &QTabBar::currentChanged, this, &TabControl::changed);
 }
 
-QStringList TabControl::tabs() const
-{
+QStringList TabControl::tabs() const {
     QStringList texts;
     for (int index = 0; index < bar_->count(); ++index)
         texts << bar_->tabText(index);
     return texts;
 }
 
-void TabControl::setTabs(const QStringList& tabs)
-{
+void TabControl::setTabs(const QStringList& tabs) {
     const QSignalBlocker quiet(bar_);
     while (bar_->count() > 0)
         bar_->removeTab(0);
@@ -30,22 +27,21 @@ void TabControl::setTabs(const QStringList& tabs)
     bar_->resize(bar_->sizeHint());
 }
 
-int TabControl::tabIndex() const { return bar_->currentIndex(); }
+int TabControl::tabIndex() const {
+    return bar_->currentIndex();
+}
 
-void TabControl::setTabIndex(int index)
-{
+void TabControl::setTabIndex(int index) {
     const QSignalBlocker quiet(bar_);
     bar_->setCurrentIndex(index);
 }
 
-void TabControl::resizeEvent(QResizeEvent* event)
-{
+void TabControl::resizeEvent(QResizeEvent* event) {
     bar_->resize(bar_->sizeHint());
     QWidget::resizeEvent(event);
 }
 
-void TabControl::paintEvent(QPaintEvent*)
-{
+void TabControl::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);

@@ -1,0 +1,374 @@
+#include "calendar/generate_command.h"
+#include "tests/support/temp_folder.h"
+#include "ui/about_box.h"
+#include "ui/alert_box.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+#include "ui/radio_group.h"
+#include "ui/tab_control.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace dayvane;
+using dayvane::testing::ReadBytes;
+using dayvane::testing::TempFolder;
+
+namespace {
+
+const QString MainPageHint = "Enter the filename for the HTML file ~~";
+const QStringList Groups = {"Destg",    "Bkimage",    "Month", "Year",     "Debug",
+                            "Position", "Revolution", "Color", "Reference"};
+
+platform::DateReader FixedDates() {
+    return {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+}
+
+// Runs `answer` on the next modal window once it is shown, then lets the caller go on.
+void AnswerNextModal(std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        }
+    });
+    poll->start(10);
+}
+
+struct AlertSeen {
+    QString First;
+    QString Second;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    template <class T> T* Find(const QString& name) const {
+        T* child = window_->findChild<T*>(name);
+        if (child == nullptr)
+            qFatal("no control named %s", qPrintable(name));
+        return child;
+    }
+
+    QStringList VisibleGroups() const {
+        QStringList visible;
+        for (const QString& name : Groups)
+            if (Find<QWidget>(name)->isVisibleTo(window_.get()))
+                visible << name;
+        return visible;
+    }
+
+    void SelectPage(int index) {
+        QTabBar* tabs = Find<ui::TabControl>("MainPage")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+
+    QString StatusText() const { return Find<QStatusBar>("StatusBar")->currentMessage(); }
+
+    void Hover(QWidget* widget, QPoint at = {}) {
+        QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
+        QCoreApplication::processEvents();
+    }
+
+    // Triggers Generate one way and reads the alert that it shows, dismissing it by OK.
+    AlertSeen GenerateAndReadAlert(const std::function<void()>& trigger) {
+        AlertSeen seen;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* alert = qobject_cast<ui::TAlert*>(modal);
+            QVERIFY(alert != nullptr);
+            seen = {alert->Line(0), alert->Line(1)};
+            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        trigger();
+        return seen;
+    }
+
+    void FillInWorkedExample() {
+        Find<QLineEdit>("DestinPath")->setText(QString::fromStdString(Page()));
+        Find<QLineEdit>("bkimagep")->setText(R"(C:\pic\sky.jpg)");
+        SelectPage(1);
+        Find<QLineEdit>("YearR")->clear();
+        QTest::keyClicks(Find<QLineEdit>("YearR"), "2015");
+        auto buttons = Find<ui::RadioGroup>("Month")->findChildren<QRadioButton*>();
+        QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+    }
+
+    std::string Page() const { return folder_->File("calendar.html"); }
+
+    std::unique_ptr<TempFolder> folder_;
+    std::unique_ptr<ui::TAlert> alert_;
+    std::unique_ptr<ui::TMainP> window_;
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<TempFolder>();
+        alert_ = std::make_unique<ui::TAlert>();
+        window_ = std::make_unique<ui::TMainP>(*alert_, &FixedDates);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        alert_.reset();
+        folder_.reset();
+    }
+
+    void startsOnTheDestinationPageWithTheDesignedValues() {
+        QCOMPARE(window_->windowTitle(), "Tamrik Dayvane Generator ver 1.05");
+        QCOMPARE(window_->centralWidget()->size(), QSize(640, 480));
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());
+        QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(VisibleGroups(), (QStringList{"Destg", "Bkimage"}));
+        QCOMPARE(Find<ui::RadioGroup>("Month")->itemIndex(), 0);
+        QCOMPARE(Find<ui::RadioGroup>("Position")->itemIndex(), 0);
+        QCOMPARE(Find<ui::RadioGroup>("Revolution")->itemIndex(), 2);
+        QCOMPARE(Find<ui::RadioGroup>("Debug")->itemIndex(), 0);
+        QCOMPARE(Find<QLineEdit>("scolor")->text(), "ff0000");
+        QCOMPARE(Find<QLineEdit>("dcolor")->text(), "00ff00");
+        QCOMPARE(Find<QLineEdit>("mcolor")->text(), "0000ff");
+        QCOMPARE(Find<QLabel>("FontN")->text(), "Comic Sans MS");
+        QVERIFY(!Find<QCheckBox>("setwall")->isChecked());
+        QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 0);
+        QCOMPARE(Find<QProgressBar>("ProgressBar")->maximum(), 55);
+        QCOMPARE(Find<QGroupBox>("Color")->title(), "Color && Font");
+        QVERIFY(alert_->isHidden());
+    }
+
+    void showsExactlyTheSelectedPagesGroups_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        for (int from = 0; from < 4; ++from)
+            for (int to = 0; to < 4; ++to)
+                QTest::addRow("%d to %d", from, to) << from << to;
+    }
+
+    void showsExactlyTheSelectedPagesGroups() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const QList<QStringList> pages = {{"Destg", "Bkimage"},
+                                          {"Month", "Year", "Debug"},
+                                          {"Position", "Revolution", "Color"},
+                                          {"Reference"}};
+        Find<QLineEdit>("YearR")->setText("1999");
+        SelectPage(from);
+        SelectPage(to);
+        QCOMPARE(VisibleGroups(), pages[to]);
+        QVERIFY(Find<QPushButton>("Genarate")->isVisible());
+        QCOMPARE(Find<QLineEdit>("YearR")->text(), "1999");
+    }
+
+    void statusBarShowsTheHintUnderThePointer_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("DestinPath") << 0 << "DestinPath" << MainPageHint;
+        QTest::newRow("Browse") << 0 << "Browse" << MainPageHint;
+        QTest::newRow("bkimagep") << 0 << "bkimagep"
+                                  << "Select your backgoround image~~";
+        QTest::newRow("Genarate") << 2 << "Genarate"
+                                  << "Click here to Start Genarate !";
+        QTest::newRow("setwall") << 1 << "setwall"
+                                 << "Not Available~~";
+        QTest::newRow("ProgressBar") << 0 << "ProgressBar"
+                                     << "";
+        QTest::newRow("StatusBar") << 0 << "StatusBar"
+                                   << "";
+        QTest::newRow("Revolution") << 2 << "Revolution"
+                                    << "Select the revolution";
+        QTest::newRow("YearR") << 1 << "YearR"
+                               << "Enter the year You want to generate~~";
+        QTest::newRow("AMessageb")
+            << 3 << "AMessageb"
+            << R"(Enter date and relate message and Press "Add Message" Once~~)";
+        QTest::newRow("scolorb") << 2 << "scolorb"
+                                 << "Select and change the color and font~~";
+    }
+
+    void statusBarShowsTheHintUnderThePointer() {
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        QFETCH(QString, hint);
+        SelectPage(page);
+        // Start from a control whose hint differs from every expected one.
+        Hover(Find<QWidget>("Genarate"));
+        Hover(Find<QWidget>("setwall"));
+        Hover(Find<QWidget>(control));
+        QTRY_COMPARE(StatusText(), hint);
+    }
+
+    void emptyPartOfTheTabControlShowsItsHint() {
+        SelectPage(1);
+        Hover(Find<QWidget>("Genarate"));
+        Hover(Find<QWidget>("MainPage"), QPoint(600, 300));
+        QTRY_COMPARE(StatusText(), MainPageHint);
+    }
+
+    void openingAMenuEmptiesTheStatusBar() {
+        Hover(Find<QWidget>("Genarate"));
+        QTRY_COMPARE(StatusText(), "Click here to Start Genarate !");
+        Find<QMenu>("MFile")->popup(window_->mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(StatusText(), "");
+        Find<QMenu>("MFile")->close();
+    }
+
+    void generatesTheSamePageByEveryRoute_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("button") << "button";
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Ctrl+G from the Message page") << "ctrl+g";
+    }
+
+    void generatesTheSamePageByEveryRoute() {
+        QFETCH(QString, route);
+        FillInWorkedExample();
+        SelectPage(3);
+        const std::function<void()> trigger = [&] {
+            if (route == "button")
+                QTest::mouseClick(Find<QPushButton>("Genarate"), Qt::LeftButton);
+            else if (route == "menu")
+                Find<QAction>("MNew")->trigger();
+            else
+                QTest::keyClick(Find<QWidget>("Dmessage"), Qt::Key_G, Qt::ControlModifier);
+        };
+        const AlertSeen seen = GenerateAndReadAlert(trigger);
+
+        QCOMPARE(seen.First, "Generation Finish !");
+        QCOMPARE(seen.Second, "");
+        QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 55);
+
+        calendar::CalendarSettings settings;
+        settings.DestinationText = folder_->File("expected.html");
+        settings.YearText = "2015";
+        settings.MonthIndex = 1;
+        settings.BackgroundImage = R"(C:\pic\sky.jpg)";
+        calendar::ProgressRange bar;
+        calendar::Generate(settings, {}, {bar, [](const auto&, const auto&) {}, FixedDates()});
+        QCOMPARE(ReadBytes(Page()), ReadBytes(settings.DestinationText));
+    }
+
+    void reportsMissingInputAndThenFinishesCleanly_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "Filename and Year";
+        QTest::newRow("no year") << "page.html"
+                                 << ""
+                                 << "Year";
+        QTest::newRow("no destination") << ""
+                                        << "2000"
+                                        << "Destination filename";
+    }
+
+    void reportsMissingInputAndThenFinishesCleanly() {
+        QFETCH(QString, destination);
+        QFETCH(QString, year);
+        QFETCH(QString, report);
+        Find<QLineEdit>("DestinPath")->setText(destination);
+        Find<QLineEdit>("YearR")->setText(year);
+
+        AlertSeen seen;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* alert = qobject_cast<ui::TAlert*>(modal);
+            seen = {alert->Line(0), alert->Line(1)};
+            alert->close(); // the title bar's close button
+        });
+        Find<QAction>("MNew")->trigger();
+        QCOMPARE(seen.First, report);
+        QCOMPARE(seen.Second, "Missed!");
+        QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 0);
+        QCOMPARE(folder_->Listing(), "");
+
+        FillInWorkedExample();
+        seen = GenerateAndReadAlert([&] { Find<QAction>("MNew")->trigger(); });
+        QCOMPARE(seen.First, "Generation Finish !");
+        QCOMPARE(seen.Second, "");
+    }
+
+    void yearThatIsNotAWholeNumberEndsInTheErrorBox() {
+        Find<QLineEdit>("DestinPath")->setText(QString::fromStdString(Page()));
+        Find<QLineEdit>("YearR")->setText("2O00");
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        QTest::mouseClick(Find<QPushButton>("Genarate"), Qt::LeftButton);
+        QCOMPARE(caption, "Tamrik Dayvane Genarator");
+        QCOMPARE(text, "'2O00' is not a valid integer value.");
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 0);
+        QCOMPARE(folder_->Listing(), "");
+        QVERIFY(window_->isVisible());
+    }
+
+    void eachAboutCommandBuildsANewCentredBox() {
+        Find<QAction>("MAboutCal")->trigger();
+        QPointer<ui::TAboutBox> first = window_->AboutBox();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->windowTitle(), " About Tamrik Products....");
+        QTest::mouseClick(first->findChild<QPushButton*>("AboutOK"), Qt::LeftButton);
+        QVERIFY(first->isHidden());
+
+        Find<QAction>("MAboutCal")->trigger();
+        ui::TAboutBox* second = window_->AboutBox();
+        QVERIFY(second != first);
+        QVERIFY(second->isVisible());
+        QVERIFY(first->isHidden());
+        const QPoint screenCentre = second->screen()->availableGeometry().center();
+        QVERIFY((second->geometry().center() - screenCentre).manhattanLength() <= 4);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void exitAndCtrlF4CloseTheWindow_data() {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("File > Exit") << false;
+        QTest::newRow("Ctrl+F4") << true;
+    }
+
+    void exitAndCtrlF4CloseTheWindow() {
+        QFETCH(bool, byShortcut);
+        if (byShortcut)
+            QTest::keyClick(window_.get(), Qt::Key_F4, Qt::ControlModifier);
+        else
+            Find<QAction>("MExit")->trigger();
+        QTRY_VERIFY(!window_->isVisible());
+    }
+};
+
+int main(int argc, char** argv) {
+    ui::Application application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
