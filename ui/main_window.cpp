@@ -1,13 +1,17 @@
 #include "ui/main_window.h"
 
 #include "calendar/generate_command.h"
+#include "messages/message_entry.h"
 #include "ui/about_box.h"
 #include "ui/alert_box.h"
 #include "ui/application.h"
 #include "ui_main_window.h"
 
 #include <QLayout>
+#include <QPlainTextDocumentLayout>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -58,6 +62,9 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
     connect(ui->MNew, &QAction::triggered, this, Guarded(this, &TMainP::GenarateClick));
     connect(ui->MExit, &QAction::triggered, this, Guarded(this, &TMainP::MExitClick));
     connect(ui->MAboutCal, &QAction::triggered, this, Guarded(this, &TMainP::MAboutCalClick));
+    connect(ui->Dmessage, &QPlainTextEdit::textChanged, this,
+            Guarded(this, &TMainP::DMessageChange));
+    connect(ui->AMessageb, &QPushButton::clicked, this, Guarded(this, &TMainP::AMessagebClick));
     connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
     FormCreate();
 }
@@ -93,6 +100,34 @@ void TMainP::MainPageChange() {
 
 void TMainP::MExitClick() {
     close();
+}
+
+void TMainP::DMessageChange() {
+    ui->Messagel->setText(QString::fromStdString(
+        messages::CountCaption(ui->Dmessage->toPlainText().toUtf8().toStdString())));
+}
+
+std::vector<std::string> TMainP::MemoLines() const {
+    // The lines as the memo shows them: a paragraph that wraps gives one line per row.
+    QTextDocument* document = ui->Dmessage->document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+    std::vector<std::string> lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.next().isValid() && block.text().isEmpty())
+            break; // a break at the very end adds no line; an empty memo has none
+        layout->ensureBlockLayout(block);
+        const QString text = block.text();
+        for (int row = 0; row < block.layout()->lineCount(); ++row) {
+            const QTextLine line = block.layout()->lineAt(row);
+            lines.push_back(ToLocal8Bit(text.mid(line.textStart(), line.textLength())));
+        }
+    }
+    return lines;
+}
+
+void TMainP::AMessagebClick() {
+    messages::AddMessage(MemoLines(), ToLocal8Bit(ui->MDate->text()), dayMessages_);
+    ui->MDate->clear();
 }
 
 calendar::CalendarSettings TMainP::ReadSettings() const {

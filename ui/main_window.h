@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class TMainP;
@@ -40,6 +42,8 @@ public:
 
 private:
     void MExitClick();
+    void DMessageChange();
+    void AMessagebClick();
     void GenarateClick();
     void MAboutCalClick();
     void FormCreate();
@@ -47,6 +51,7 @@ private:
     void MainPageChange();
 
     calendar::CalendarSettings ReadSettings() const;
+    std::vector<std::string> MemoLines() const;
 
     std::unique_ptr<Ui::TMainP> ui;
     TAlert& alert_;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,6 +307,21 @@ private slots:
         seen = GenerateAndReadAlert([&] { Find<QAction>("MNew")->trigger(); });
         QCOMPARE(seen.First, "Generation Finish !");
         QCOMPARE(seen.Second, "");
+    }
+
+    void enteredMessageAppearsOnTheGeneratedPage() {
+        SelectPage(3);
+        QTest::keyClicks(Find<QLineEdit>("MDate"), "14");
+        QTest::keyClicks(Find<QPlainTextEdit>("Dmessage"), "Dentist at 10");
+        QCOMPARE(Find<QLabel>("Messagel")->text(), "Message : (13/600 chars)");
+        QTest::mouseClick(Find<QPushButton>("AMessageb"), Qt::LeftButton);
+        QCOMPARE(Find<QLineEdit>("MDate")->text(), "");
+        QCOMPARE(Find<QPlainTextEdit>("Dmessage")->toPlainText(), "Dentist at 10");
+
+        FillInWorkedExample();
+        GenerateAndReadAlert(
+            [&] { QTest::mouseClick(Find<QPushButton>("Genarate"), Qt::LeftButton); });
+        QCOMPARE(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
     }
 
     void yearThatIsNotAWholeNumberEndsInTheErrorBox() {
