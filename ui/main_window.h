@@ -37,7 +37,6 @@ public:
     explicit TMainP(TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem);
     ~TMainP() override;
 
-    const calendar::DayMessages& DayMessages() const { return dayMessages_; }
     TAboutBox* AboutBox() const;
 
 private:
