@@ -5,6 +5,7 @@
 #include "ui/about_box.h"
 #include "ui/alert_box.h"
 #include "ui/application.h"
+#include "ui/pickers.h"
 #include "ui_main_window.h"
 
 #include <QLayout>
@@ -22,6 +23,16 @@ namespace dayvane::ui {
 namespace {
 
 constexpr QSize ClientSize(640, 480);
+
+constexpr ColorValue Red = 0x0000FF;
+constexpr ColorValue Lime = 0x00FF00;
+constexpr ColorValue Blue = 0xFF0000;
+
+QFont InitialFont() {
+    QFont font("Comic Sans MS");
+    font.setPixelSize(20);
+    return font;
+}
 
 std::string ToLocal8Bit(const QString& text) {
     return text.toLocal8Bit().toStdString();
@@ -48,7 +59,12 @@ private:
 } // namespace
 
 TMainP::TMainP(TAlert& alert, DateReaderSource dates)
-    : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)) {
+    : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)),
+      SaveDestin(NewSaveDestin(this)), Bkimaged(NewBkimaged(this)),
+      FontD(new FontDialog(this, "FontD", InitialFont())),
+      scolord(new ColorDialog(this, "scolord", Red)),
+      dcolord(new ColorDialog(this, "dcolord", Lime)),
+      mcolord(new ColorDialog(this, "mcolord", Blue)) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -65,6 +81,12 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
     connect(ui->Dmessage, &QPlainTextEdit::textChanged, this,
             Guarded(this, &TMainP::DMessageChange));
     connect(ui->AMessageb, &QPushButton::clicked, this, Guarded(this, &TMainP::AMessagebClick));
+    connect(ui->Browse, &QPushButton::clicked, this, Guarded(this, &TMainP::BrowseClick));
+    connect(ui->ImageO, &QPushButton::clicked, this, Guarded(this, &TMainP::ImageOClick));
+    connect(ui->FontB, &QPushButton::clicked, this, Guarded(this, &TMainP::FontBClick));
+    connect(ui->scolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::scolorbClick));
+    connect(ui->dcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::dcolorbClick));
+    connect(ui->mcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::mcolorbClick));
     connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
     FormCreate();
 }
@@ -142,6 +164,7 @@ calendar::CalendarSettings TMainP::ReadSettings() const {
     settings.DateColor = ToLocal8Bit(ui->dcolor->text());
     settings.MessageColor = ToLocal8Bit(ui->mcolor->text());
     settings.BackgroundImage = ToLocal8Bit(ui->bkimagep->text());
+    settings.FontFace = ToLocal8Bit(FontD->FaceName());
     return settings;
 }
 
@@ -154,6 +177,43 @@ void TMainP::GenarateClick() {
         },
         dates_()};
     calendar::Generate(ReadSettings(), dayMessages_, context);
+}
+
+void TMainP::PickFile(FileDialog& dialog, QLineEdit& field) {
+    // Cancelling shows the dialog's file name again, replacing whatever was typed.
+    dialog.Execute();
+    if (!dialog.FileName().isEmpty())
+        field.setText(dialog.FileName());
+}
+
+void TMainP::PickColor(ColorDialog& dialog, QLineEdit& field) {
+    if (dialog.Execute())
+        field.setText(QString::fromStdString(ColorToHexText(dialog.Color())));
+}
+
+void TMainP::BrowseClick() {
+    PickFile(*SaveDestin, *ui->DestinPath);
+}
+
+void TMainP::ImageOClick() {
+    PickFile(*Bkimaged, *ui->bkimagep);
+}
+
+void TMainP::FontBClick() {
+    FontD->Execute();
+    ui->FontN->setText(FontD->FaceName());
+}
+
+void TMainP::scolorbClick() {
+    PickColor(*scolord, *ui->scolor);
+}
+
+void TMainP::dcolorbClick() {
+    PickColor(*dcolord, *ui->dcolor);
+}
+
+void TMainP::mcolorbClick() {
+    PickColor(*mcolord, *ui->mcolor);
 }
 
 TAboutBox* TMainP::AboutBox() const {

@@ -3,6 +3,7 @@
 #include "calendar/day_messages.h"
 #include "platform/date_reader.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -21,6 +22,9 @@ struct CalendarSettings;
 
 namespace dayvane::ui {
 
+class ColorDialog;
+class FileDialog;
+class FontDialog;
 class TAboutBox;
 class TAlert;
 
@@ -45,18 +49,34 @@ private:
     void AMessagebClick();
     void GenarateClick();
     void MAboutCalClick();
+    void BrowseClick();
+    void ImageOClick();
+    void FontBClick();
+    void scolorbClick();
+    void dcolorbClick();
+    void mcolorbClick();
     void FormCreate();
     void ShowHint();
     void MainPageChange();
 
     calendar::CalendarSettings ReadSettings() const;
     std::vector<std::string> MemoLines() const;
+    static void PickFile(FileDialog& dialog, QLineEdit& field);
+    static void PickColor(ColorDialog& dialog, QLineEdit& field);
 
     std::unique_ptr<Ui::TMainP> ui;
     TAlert& alert_;
     DateReaderSource dates_;
     calendar::DayMessages dayMessages_;
     QPointer<TAboutBox> aboutBox_;
+
+    // The standard dialogs, owned by the window and kept for the whole run.
+    FileDialog* SaveDestin;
+    FileDialog* Bkimaged;
+    FontDialog* FontD;
+    ColorDialog* scolord;
+    ColorDialog* dcolord;
+    ColorDialog* mcolord;
 };
 
 } // namespace dayvane::ui

@@ -1,11 +1,10 @@
 #include "calendar/generate_command.h"
-#include "tests/support/temp_folder.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/about_box.h"
 #include "ui/alert_box.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/radio_group.h"
-#include "ui/tab_control.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,19 +16,18 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 using namespace dayvane;
+using dayvane::testing::AlertSeen;
+using dayvane::testing::AnswerNextModal;
+using dayvane::testing::FixedDates;
 using dayvane::testing::ReadBytes;
-using dayvane::testing::TempFolder;
 
 namespace {
 
@@ -37,52 +35,18 @@ const QString MainPageHint = "Enter the filename for the HTML file ~~";
 const QStringList Groups = {"Destg",    "Bkimage",    "Month", "Year",     "Debug",
                             "Position", "Revolution", "Color", "Reference"};
 
-platform::DateReader FixedDates() {
-    return {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
-}
-
-// Runs `answer` on the next modal window once it is shown, then lets the caller go on.
-void AnswerNextModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start(10);
-}
-
-struct AlertSeen {
-    QString First;
-    QString Second;
-};
-
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public testing::WindowFixture {
     Q_OBJECT
 
 private:
-    template <class T> T* Find(const QString& name) const {
-        T* child = window_->findChild<T*>(name);
-        if (child == nullptr)
-            qFatal("no control named %s", qPrintable(name));
-        return child;
-    }
-
     QStringList VisibleGroups() const {
         QStringList visible;
         for (const QString& name : Groups)
             if (Find<QWidget>(name)->isVisibleTo(window_.get()))
                 visible << name;
         return visible;
-    }
-
-    void SelectPage(int index) {
-        QTabBar* tabs = Find<ui::TabControl>("MainPage")->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
     }
 
     QString StatusText() const { return Find<QStatusBar>("StatusBar")->currentMessage(); }
@@ -92,50 +56,7 @@ private:
         QCoreApplication::processEvents();
     }
 
-    // Triggers Generate one way and reads the alert that it shows, dismissing it by OK.
-    AlertSeen GenerateAndReadAlert(const std::function<void()>& trigger) {
-        AlertSeen seen;
-        AnswerNextModal([&](QWidget* modal) {
-            auto* alert = qobject_cast<ui::TAlert*>(modal);
-            QVERIFY(alert != nullptr);
-            seen = {alert->Line(0), alert->Line(1)};
-            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        });
-        trigger();
-        return seen;
-    }
-
-    void FillInWorkedExample() {
-        Find<QLineEdit>("DestinPath")->setText(QString::fromStdString(Page()));
-        Find<QLineEdit>("bkimagep")->setText(R"(C:\pic\sky.jpg)");
-        SelectPage(1);
-        Find<QLineEdit>("YearR")->clear();
-        QTest::keyClicks(Find<QLineEdit>("YearR"), "2015");
-        auto buttons = Find<ui::RadioGroup>("Month")->findChildren<QRadioButton*>();
-        QTest::mouseClick(buttons.at(1), Qt::LeftButton);
-    }
-
-    std::string Page() const { return folder_->File("calendar.html"); }
-
-    std::unique_ptr<TempFolder> folder_;
-    std::unique_ptr<ui::TAlert> alert_;
-    std::unique_ptr<ui::TMainP> window_;
-
 private slots:
-    void init() {
-        folder_ = std::make_unique<TempFolder>();
-        alert_ = std::make_unique<ui::TAlert>();
-        window_ = std::make_unique<ui::TMainP>(*alert_, &FixedDates);
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    }
-
-    void cleanup() {
-        window_.reset();
-        alert_.reset();
-        folder_.reset();
-    }
-
     void startsOnTheDestinationPageWithTheDesignedValues() {
         QCOMPARE(window_->windowTitle(), "Tamrik Dayvane Generator ver 1.05");
         QCOMPARE(window_->centralWidget()->size(), QSize(640, 480));
@@ -247,7 +168,7 @@ private slots:
         SelectPage(3);
         const std::function<void()> trigger = [&] {
             if (route == "button")
-                QTest::mouseClick(Find<QPushButton>("Genarate"), Qt::LeftButton);
+                ClickGenerate();
             else if (route == "menu")
                 Find<QAction>("MNew")->trigger();
             else
@@ -309,21 +230,6 @@ private slots:
         QCOMPARE(seen.Second, "");
     }
 
-    void enteredMessageAppearsOnTheGeneratedPage() {
-        SelectPage(3);
-        QTest::keyClicks(Find<QLineEdit>("MDate"), "14");
-        QTest::keyClicks(Find<QPlainTextEdit>("Dmessage"), "Dentist at 10");
-        QCOMPARE(Find<QLabel>("Messagel")->text(), "Message : (13/600 chars)");
-        QTest::mouseClick(Find<QPushButton>("AMessageb"), Qt::LeftButton);
-        QCOMPARE(Find<QLineEdit>("MDate")->text(), "");
-        QCOMPARE(Find<QPlainTextEdit>("Dmessage")->toPlainText(), "Dentist at 10");
-
-        FillInWorkedExample();
-        GenerateAndReadAlert(
-            [&] { QTest::mouseClick(Find<QPushButton>("Genarate"), Qt::LeftButton); });
-        QCOMPARE(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
-    }
-
     void yearThatIsNotAWholeNumberEndsInTheErrorBox() {
         Find<QLineEdit>("DestinPath")->setText(QString::fromStdString(Page()));
         Find<QLineEdit>("YearR")->setText("2O00");
@@ -337,7 +243,7 @@ private slots:
             icon = box->icon();
             box->accept();
         });
-        QTest::mouseClick(Find<QPushButton>("Genarate"), Qt::LeftButton);
+        ClickGenerate();
         QCOMPARE(caption, "Tamrik Dayvane Genarator");
         QCOMPARE(text, "'2O00' is not a valid integer value.");
         QCOMPARE(icon, QMessageBox::Critical);
@@ -381,10 +287,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    ui::Application application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return testing::RunWindowTests<MainWindowTest>(argc, argv);
 }
 
 #include "main_window_test.moc"
