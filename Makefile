@@ -1,15 +1,28 @@
 # The two commands: `make run` and `make test`. Each installs what is missing first.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 300
+# Only `make test` opens pages in Chromium; it installs what that needs.
+BROWSER_TESTS ?= OFF
 
 BUILD_PACKAGES = g++ cmake make libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core
+TEST_PACKAGES = clang libclang-rt-14-dev chromium nodejs appstream desktop-file-utils
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick
 
-.PHONY: run test build bench screenshot deps clean
+CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+.PHONY: run test build sanitize-build fuzz-build fuzz bench screenshot deps test-deps clean
+
+# Every suite, the generated pages in Chromium, the same suites again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a bounded run of each fuzz target.
+test: BROWSER_TESTS = ON
+test: test-deps build sanitize-build fuzz-build
+	$(CTEST) $(BUILD_DIR)
+	$(CTEST) $(SANITIZE_DIR)
+	$(CTEST) $(FUZZ_DIR)
 
 run: build
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
@@ -17,6 +30,28 @@ run: build
 		exit 1; \
 	fi
 	$(BUILD_DIR)/dayvane
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DDAYVANE_BROWSER_TESTS=$(BROWSER_TESTS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYVANE_SANITIZE=ON \
+		-DDAYVANE_BUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+fuzz-build: test-deps
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYVANE_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, on the corpus the bounded runs have grown.
+fuzz: fuzz-build
+	for target in integer_text date_reader; do \
+		$(FUZZ_DIR)/tests/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64 \
+			-print_final_stats=1 $(FUZZ_DIR)/tests/fuzz/corpus/$$target \
+			tests/fuzz/seeds/$$target || exit 1; \
+	done
 
 bench: build
 	$(BUILD_DIR)/bench/generate_bench --benchmark_repetitions=10 --benchmark_min_time=0.5 \
@@ -32,12 +67,13 @@ screenshot: build
 	xvfb-run -a -s "-screen 0 800x600x24" sh -c '$(BUILD_DIR)/dayvane & sleep 3; \
 		import -window root -crop 642x510+79+45 docs/main-window.png; kill $$!'
 
-build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-
 deps:
 	@scripts/ensure-packages $(BUILD_PACKAGES)
 
+test-deps:
+	@scripts/ensure-packages $(TEST_PACKAGES)
+	@command -v npm >/dev/null || scripts/ensure-packages npm
+	@[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) node_modules

@@ -84,7 +84,33 @@ void WriteOnceAndRename(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// Every day of December 2000 holding the given number of message bytes: the time should grow
+// linearly with the page.
+void RunGenerateWithMessageBytes(benchmark::State& state) {
+    BenchFolder folder;
+    auto settings = WorkedExample(folder.File("calendar.html"));
+    settings.YearText = "2000";
+    settings.MonthIndex = 11;
+    calendar::DayMessages messages;
+    for (int day = 1; day <= 31; ++day)
+        messages.Append(day, std::string(static_cast<std::size_t>(state.range(0)), 'm'));
+    calendar::ProgressRange bar;
+    const calendar::GenerateContext context{bar,
+                                            [](const auto&, const auto&) {},
+                                            {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026}};
+    for (auto _ : state)
+        calendar::Generate(settings, messages, context);
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(RunGenerate)->ArgName("full_messages")->Arg(0)->Arg(1);
+BENCHMARK(RunGenerateWithMessageBytes)
+    ->ArgName("bytes_per_day")
+    ->Arg(12800)
+    ->Arg(25600)
+    ->Arg(51200)
+    ->Arg(102400)
+    ->Complexity(benchmark::oN);
 BENCHMARK(WriteOnceAndRename)->ArgName("full_messages")->Arg(0)->Arg(1);
 
 } // namespace

@@ -21,23 +21,27 @@ void Cancel(QWidget* dialog) {
     QTest::keyClick(dialog, Qt::Key_Escape);
 }
 
-void ClickOk(QWidget* dialog) {
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    QVERIFY(buttons != nullptr);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+// Clicks the dialog's OK, Save or Open button.
+void Confirm(QWidget* dialog) {
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(box != nullptr);
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return QTest::mouseClick(button, Qt::LeftButton);
+    QFAIL("the dialog has no button that confirms");
 }
 
 QLineEdit* NameBox(QWidget* dialog) {
     return dialog->findChild<QLineEdit*>("fileNameEdit");
 }
 
-// Types a name into a file dialog's name box and confirms it with Enter.
+// Puts a name into a file dialog's name box and confirms it. The name is set, not typed, so
+// that no completion list opens over the box and takes the click.
 void ChooseFile(QWidget* dialog, const QString& name) {
     QLineEdit* nameBox = NameBox(dialog);
     QVERIFY(nameBox != nullptr);
-    nameBox->clear();
-    QTest::keyClicks(nameBox, name);
-    QTest::keyClick(nameBox, Qt::Key_Return);
+    nameBox->setText(name);
+    Confirm(dialog);
 }
 
 } // namespace
@@ -160,7 +164,7 @@ private slots:
         QVERIFY(!other.isEmpty());
         AnswerNextModal([&](QWidget* modal) {
             qobject_cast<QFontDialog*>(modal)->setCurrentFont(QFont(other));
-            ClickOk(modal);
+            Confirm(modal);
         });
         Click("FontB");
         QCOMPARE(Find<QLabel>("FontN")->text(), other);
@@ -206,7 +210,7 @@ private slots:
         Field(field)->setText("typed");
         AnswerNextModal([&](QWidget* modal) {
             qobject_cast<QColorDialog*>(modal)->setCurrentColor(color);
-            ClickOk(modal);
+            Confirm(modal);
         });
         Click(button);
         QCOMPARE(Field(field)->text(), text);
@@ -239,7 +243,7 @@ private slots:
             QCOMPARE(modal->objectName(), dialog);
             opened = qobject_cast<QColorDialog*>(modal)->currentColor();
             qobject_cast<QColorDialog*>(modal)->setCurrentColor(chosen);
-            ClickOk(modal);
+            Confirm(modal);
         });
         Click(button);
         QCOMPARE(opened, initial);

@@ -1,0 +1,116 @@
+// Writes the pages the browser tests open, and pages.json describing what each must show:
+// its month, window size, colours, message days and where the layout puts every day's cell.
+#include "calendar/generate_command.h"
+#include "calendar/month_layout.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dayvane;
+
+struct PageCase {
+    std::string Name;
+    int Year;
+    int MonthIndex;
+    int PositionIndex;
+    int ResolutionIndex;
+};
+
+const std::vector<PageCase> Cases = {
+    {"top-left", 2015, 1, 0, 2},       {"bottom-left", 2015, 1, 1, 2},
+    {"top-right", 2015, 1, 2, 2},      {"bottom-right", 2015, 1, 3, 2},
+    {"640x480", 2015, 3, 0, 0},        {"800x600", 2015, 3, 3, 1},
+    {"four-week-rows", 2015, 1, 0, 2}, {"five-week-rows", 2015, 3, 2, 2},
+    {"six-week-rows", 2015, 4, 1, 2},  {"six-week-rows-december", 2000, 11, 0, 0},
+};
+
+constexpr int Resolutions[][2] = {{640, 480}, {800, 600}, {1024, 768}};
+
+calendar::DayMessages Messages() {
+    calendar::DayMessages messages;
+    messages.Append(5, "<b>Bold</b> and \"quoted\"<BR>");
+    messages.Append(14, "Dentist at 10<BR>");
+    messages.Append(31, "Pay rent<BR>");
+    return messages;
+}
+
+int Percent(calendar::PercentText text) {
+    return std::stoi(std::string(text));
+}
+
+std::string Describe(const PageCase& page, const calendar::CalendarSettings& settings,
+                     const calendar::DayMessages& messages, const platform::DateReader& dates) {
+    calendar::MonthLayout layout;
+    layout.MonthIndex = page.MonthIndex;
+    layout.YearNumber = page.Year;
+    layout.MonthLength = calendar::MonthLengthOf(page.MonthIndex, page.Year);
+    layout.FirstWeekday =
+        calendar::WeekdayOfFirst(page.MonthIndex, page.Year, settings.DateOrder, dates);
+    const auto placement = calendar::PlacementFromPosition(page.PositionIndex);
+    layout.VerticalVariant = placement.VerticalVariant;
+    layout.HorizontalVariant = placement.HorizontalVariant;
+
+    std::string json = "{\"name\": \"" + page.Name + "\", \"file\": \"" + page.Name +
+                       ".html\", \"year\": " + std::to_string(page.Year) +
+                       ", \"month\": " + std::to_string(page.MonthIndex + 1) +
+                       ", \"width\": " + std::to_string(Resolutions[page.ResolutionIndex][0]) +
+                       ", \"height\": " + std::to_string(Resolutions[page.ResolutionIndex][1]) +
+                       ", \"standardColor\": \"" + settings.StandardColor +
+                       "\", \"dateColor\": \"" + settings.DateColor + "\", \"messageColor\": \"" +
+                       settings.MessageColor + "\", \"messageDays\": [";
+    const char* comma = "";
+    for (int day = 1; day <= 31; ++day)
+        if (messages.HasMessage(day)) {
+            json += comma + std::to_string(day);
+            comma = ", ";
+        }
+    json += "], \"cells\": [";
+    comma = "";
+    for (const calendar::DayCell& cell : calendar::DayCells(layout)) {
+        json += std::string(comma) + "{\"day\": " + std::to_string(cell.Day) +
+                ", \"column\": " + std::to_string(cell.Column) +
+                ", \"top\": " + std::to_string(Percent(cell.Top)) +
+                ", \"left\": " + std::to_string(Percent(cell.Left)) + "}";
+        comma = ", ";
+    }
+    return json + "]}";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        const calendar::DayMessages messages = Messages();
+        const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+        calendar::ProgressRange bar;
+        std::string manifest = "[\n";
+        for (const PageCase& page : Cases) {
+            calendar::CalendarSettings settings;
+            settings.DestinationText = (folder / (page.Name + ".html")).string();
+            settings.YearText = std::to_string(page.Year);
+            settings.MonthIndex = page.MonthIndex;
+            settings.PositionIndex = page.PositionIndex;
+            settings.ResolutionIndex = page.ResolutionIndex;
+            calendar::Generate(settings, messages, {bar, [](const auto&, const auto&) {}, dates});
+            manifest += (&page == &Cases.front() ? "  " : ",\n  ") +
+                        Describe(page, settings, messages, dates);
+        }
+        std::ofstream(folder / "pages.json") << manifest << "\n]\n";
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,132 @@
+// Opens every generated page in headless Chromium with the browser's clock set, and checks
+// what a person sees: today's highlight, the wrong-month alert, the message panels under the
+// mouse, the colours and where each block stands in a window of the chosen resolution.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const folder = mkdtempSync(join(tmpdir(), 'dayvane-pages-'));
+execFileSync(process.env.DAYVANE_MAKE_PAGES, [folder]);
+const pages = JSON.parse(readFileSync(join(folder, 'pages.json'), 'utf8'));
+
+// Chromium from Debian, kept off the network this machine does not have.
+const launchOptions = {
+  executablePath: process.env.DAYVANE_CHROMIUM ?? '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run'],
+};
+
+let browser;
+before(async () => { browser = await chromium.launch(launchOptions); });
+after(async () => {
+  await browser?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+const rgb = (hex) => `rgb(${[0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16)).join(', ')})`;
+const daysIn = (page) => new Date(Date.UTC(page.year, page.month, 0)).getUTCDate();
+
+// Opens a page with the clock at noon (UTC) on the given date and counts the alerts it raises.
+async function open(page, { year = page.year, month = page.month, day = 1 } = {}) {
+  const context = await browser.newContext({
+    viewport: { width: page.width, height: page.height },
+    timezoneId: 'UTC',
+  });
+  const tab = await context.newPage();
+  const alerts = [];
+  tab.on('dialog', async (dialog) => {
+    alerts.push(`${dialog.type()}: ${dialog.message()}`);
+    await dialog.dismiss();
+  });
+  await tab.clock.setFixedTime(new Date(Date.UTC(year, month - 1, day, 12)));
+  await tab.goto(pathToFileURL(join(folder, page.file)).href);
+  await tab.waitForLoadState('load');
+  return { tab, alerts, close: () => context.close() };
+}
+
+const colorOf = (tab, id) =>
+  tab.$eval(`#${id}`, (element) => getComputedStyle(element).color);
+const displayOf = (tab, id) =>
+  tab.$eval(`#${id}`, (element) => getComputedStyle(element).display);
+
+for (const page of pages) {
+  describe(page.name, () => {
+    test('highlights today in its own month, in any year, on an ordinary and on the last day',
+      async () => {
+        for (const day of [15, daysIn(page)]) {
+          const { tab, alerts, close } = await open(page, { year: 2031, day });
+          assert.deepEqual(alerts, []);
+          assert.equal(await colorOf(tab, `d${day}`), rgb(page.messageColor), `day ${day}`);
+          const other = page.cells.find((cell) => cell.day !== day && cell.column !== 1);
+          assert.equal(await colorOf(tab, `d${other.day}`), rgb(page.dateColor));
+          await close();
+        }
+      });
+
+    test('opened in another month, alerts exactly once when the page loads', async () => {
+      const { tab, alerts, close } = await open(page, { month: page.month % 12 + 1, day: 3 });
+      await tab.waitForTimeout(200);
+      assert.deepEqual(alerts, ['alert: Incorrect Month for Calender !']);
+      await close();
+    });
+
+    test('renders in quirks mode with the colours written without a number sign', async () => {
+      const { tab, close } = await open(page);
+      assert.equal(await tab.evaluate(() => document.compatMode), 'BackCompat');
+      assert.equal(await colorOf(tab, 'Month'), rgb(page.standardColor));
+      assert.equal(await colorOf(tab, 'Sunday'), rgb(page.standardColor));
+      assert.equal(await colorOf(tab, 'messagebox'), rgb(page.messageColor));
+      const sunday = page.cells.find((cell) => cell.column === 1 && cell.day !== 1);
+      assert.equal(await colorOf(tab, `d${sunday.day}`), rgb(page.standardColor));
+      await close();
+    });
+
+    test('places every day at its percent position of the window', async () => {
+      const { tab, close } = await open(page);
+      assert.equal(page.cells.length, daysIn(page));
+      for (const cell of page.cells) {
+        const box = await tab.$eval(`#d${cell.day}`, (element) => {
+          const { left, top } = element.getBoundingClientRect();
+          return { left, top };
+        });
+        assert.ok(Math.abs(box.left - page.width * cell.left / 100) <= 1,
+          `day ${cell.day} left ${box.left}, layout ${cell.left}%`);
+        assert.ok(Math.abs(box.top - page.height * cell.top / 100) <= 1,
+          `day ${cell.day} top ${box.top}, layout ${cell.top}%`);
+      }
+      await close();
+    });
+
+    test('shows a day\'s message while the mouse rests on it', async () => {
+      const { tab, close } = await open(page, { day: 2 });
+      const shown = page.messageDays.filter((day) => day <= daysIn(page));
+      assert.ok(shown.length > 0);
+      for (const day of shown) {
+        assert.equal(await displayOf(tab, `s${day}`), 'none');
+        await tab.hover(`#d${day}`);
+        assert.equal(await displayOf(tab, 'messagebox'), 'none', `day ${day}`);
+        assert.equal(await displayOf(tab, `s${day}`), 'block', `day ${day}`);
+        await tab.mouse.move(page.width - 1, page.height - 1);
+        assert.equal(await displayOf(tab, `s${day}`), 'none', `day ${day}`);
+        assert.equal(await displayOf(tab, 'messagebox'), 'block', `day ${day}`);
+      }
+      await close();
+    });
+
+    test('keeps markup and quotes of a message, and the 31st\'s panel even without a cell',
+      async () => {
+        const { tab, close } = await open(page);
+        assert.equal(await tab.$eval('#s5 b', (element) => element.textContent), 'Bold');
+        assert.equal(await tab.$eval('#s5', (element) => element.textContent),
+          'Bold and "quoted"');
+        assert.equal(await tab.$eval('#s31', (element) => element.textContent), 'Pay rent');
+        assert.equal(await tab.$('#d31') !== null, daysIn(page) === 31);
+        await close();
+      });
+  });
+}
