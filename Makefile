@@ -1,6 +1,7 @@
 # The two commands: `make run` and `make test`. Each installs what is missing first.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+PACKAGE_DIR ?= build-package
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 300
@@ -8,13 +9,14 @@ FUZZ_SECONDS ?= 300
 BROWSER_TESTS ?= OFF
 
 BUILD_PACKAGES = g++ cmake make libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools \
-	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core
-TEST_PACKAGES = clang libclang-rt-14-dev chromium nodejs appstream desktop-file-utils
+	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils
+TEST_PACKAGES = clang libclang-rt-14-dev chromium nodejs
+PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick
 
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: run test build sanitize-build fuzz-build fuzz bench screenshot deps test-deps clean
+.PHONY: run test build sanitize-build fuzz-build fuzz package bench screenshot deps test-deps clean
 
 # Every suite, the generated pages in Chromium, the same suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a bounded run of each fuzz target.
@@ -53,6 +55,15 @@ fuzz: fuzz-build
 			tests/fuzz/seeds/$$target || exit 1; \
 	done
 
+# A Debian package of the program alone, installing under /usr.
+package: deps
+	@scripts/ensure-packages $(PACKAGE_PACKAGES)
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DDAYVANE_BUILD_TESTS=OFF -DDAYVANE_BUILD_BENCHMARKS=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@ls $(PACKAGE_DIR)/*.deb
+
 bench: build
 	$(BUILD_DIR)/bench/generate_bench --benchmark_repetitions=10 --benchmark_min_time=0.5 \
 		--benchmark_report_aggregates_only=true
@@ -61,11 +72,14 @@ bench: build
 		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench main; \
 	done
 
-# The README's picture of the main window, taken under a virtual X display.
-screenshot: build
+# The README's pictures: the main window under a virtual X display, and a generated page as
+# Chromium renders it.
+screenshot: BROWSER_TESTS = ON
+screenshot: test-deps build
 	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
 	xvfb-run -a -s "-screen 0 800x600x24" sh -c '$(BUILD_DIR)/dayvane & sleep 3; \
 		import -window root -crop 642x510+79+45 docs/main-window.png; kill $$!'
+	node scripts/page-screenshot.mjs $(BUILD_DIR)/tests/make_pages docs/calendar-page.png
 
 deps:
 	@scripts/ensure-packages $(BUILD_PACKAGES)
@@ -76,4 +90,4 @@ test-deps:
 	@[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) node_modules
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) node_modules

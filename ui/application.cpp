@@ -40,6 +40,8 @@ QString HintOf(const QWidget* widget) {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Title);
     setApplicationVersion("1.05");
+    // Lets the desktop match the window to its menu entry and icon.
+    setDesktopFileName("com.tamrik.Dayvane");
     RegisterResources();
     setWindowIcon(QIcon(":/dayvane/dayvane.xpm"));
     SubstituteDesignFaces();
