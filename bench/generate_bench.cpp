@@ -48,16 +48,21 @@ calendar::DayMessages Messages(bool everyDayFull) {
     return messages;
 }
 
-void RunGenerate(benchmark::State& state) {
-    BenchFolder folder;
-    const auto settings = WorkedExample(folder.File("calendar.html"));
-    const auto messages = Messages(state.range(0) != 0);
+// Generate again and again with the same settings and messages, reporting nothing.
+void GenerateRepeatedly(benchmark::State& state, const calendar::CalendarSettings& settings,
+                        const calendar::DayMessages& messages) {
     calendar::ProgressRange bar;
     const calendar::GenerateContext context{bar,
                                             [](const auto&, const auto&) {},
                                             {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026}};
     for (auto _ : state)
         calendar::Generate(settings, messages, context);
+}
+
+void RunGenerate(benchmark::State& state) {
+    BenchFolder folder;
+    GenerateRepeatedly(state, WorkedExample(folder.File("calendar.html")),
+                       Messages(state.range(0) != 0));
 }
 
 void WriteOnceAndRename(benchmark::State& state) {
@@ -94,12 +99,7 @@ void RunGenerateWithMessageBytes(benchmark::State& state) {
     calendar::DayMessages messages;
     for (int day = 1; day <= 31; ++day)
         messages.Append(day, std::string(static_cast<std::size_t>(state.range(0)), 'm'));
-    calendar::ProgressRange bar;
-    const calendar::GenerateContext context{bar,
-                                            [](const auto&, const auto&) {},
-                                            {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026}};
-    for (auto _ : state)
-        calendar::Generate(settings, messages, context);
+    GenerateRepeatedly(state, settings, messages);
     state.SetComplexityN(state.range(0));
 }
 

@@ -1,12 +1,9 @@
 // The date reader against a model written from its contract alone. The first input byte picks
 // the order and the separator, the next two the current year; the rest is the date text.
 #include "platform/date_reader.h"
-#include "platform/runtime_error.h"
+#include "tests/fuzz/model_check.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <map>
 #include <optional>
 #include <regex>
@@ -67,17 +64,6 @@ std::optional<CivilDate> Model(std::string_view text, ShortDateOrder order, char
     return date;
 }
 
-// what() ends at the first NUL byte of the text, as any C string would.
-bool SameMessage(const std::exception& error, const std::string& expected) {
-    return std::string(error.what()) == expected.substr(0, expected.find('\0'));
-}
-
-[[noreturn]] void Disagree(std::string_view text, const char* what) {
-    std::fprintf(stderr, "reader and model disagree on '%.*s': %s\n", static_cast<int>(text.size()),
-                 text.data(), what);
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,19 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dayvane::platform::DateReader reader{{orders[data[0] % 3], separators[data[0] / 3 % 3]},
                                                1 + (data[1] << 8 | data[2]) % 9999};
     const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
-    const auto expected =
-        Model(text, reader.Settings.Order, reader.Settings.Separator, reader.CurrentYear);
-    try {
-        const CivilDate read = reader.Read(text);
-        if (!expected)
-            Disagree(text, "accepted a text the model rejects");
-        if (!(read == *expected))
-            Disagree(text, "read another date");
-    } catch (const dayvane::platform::ConvertError& error) {
-        if (expected)
-            Disagree(text, "rejected a valid date");
-        if (!SameMessage(error, "'" + std::string(text) + "' is not a valid date"))
-            Disagree(text, "raised another message");
-    }
+    dayvane::fuzz::CheckAgainstModel(
+        text, Model(text, reader.Settings.Order, reader.Settings.Separator, reader.CurrentYear),
+        [&] { return reader.Read(text); }, "' is not a valid date");
     return 0;
 }

@@ -1,12 +1,9 @@
 // The whole-number reader against a model written from its contract alone: blanks, a sign,
 // decimal digits or "$" and hexadecimal digits to the end, inside the signed 32-bit range.
 #include "platform/integer_text.h"
-#include "platform/runtime_error.h"
+#include "tests/fuzz/model_check.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,33 +36,12 @@ std::optional<std::int64_t> Model(std::string_view text) {
     return value;
 }
 
-// what() ends at the first NUL byte of the text, as any C string would.
-bool SameMessage(const std::exception& error, const std::string& expected) {
-    return std::string(error.what()) == expected.substr(0, expected.find('\0'));
-}
-
-[[noreturn]] void Disagree(std::string_view text, const char* what) {
-    std::fprintf(stderr, "reader and model disagree on '%.*s': %s\n", static_cast<int>(text.size()),
-                 text.data(), what);
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto expected = Model(text);
-    try {
-        const std::int32_t read = dayvane::platform::StrToInt(text);
-        if (!expected)
-            Disagree(text, "accepted a text the model rejects");
-        if (read != *expected)
-            Disagree(text, "read another value");
-    } catch (const dayvane::platform::ConvertError& error) {
-        if (expected)
-            Disagree(text, "rejected a whole number");
-        if (!SameMessage(error, "'" + std::string(text) + "' is not a valid integer value"))
-            Disagree(text, "raised another message");
-    }
+    dayvane::fuzz::CheckAgainstModel(
+        text, Model(text), [&] { return std::int64_t{dayvane::platform::StrToInt(text)}; },
+        "' is not a valid integer value");
     return 0;
 }
