@@ -2,6 +2,7 @@
 
 #include "messages/message_entry.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -53,6 +54,16 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     QString text = source->text();
     text.replace("\r\n", "\n");
     insertPlainText(Fitting(text));
+}
+
+void Memo::inputMethodEvent(QInputMethodEvent* event) {
+    // Text composed with an input method (Chinese, say) arrives here, not as key presses.
+    const QString fitting = Fitting(event->commitString());
+    if (fitting.size() == event->commitString().size())
+        return QPlainTextEdit::inputMethodEvent(event);
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(fitting, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 } // namespace dayvane::ui

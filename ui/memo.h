@@ -4,8 +4,8 @@
 
 namespace dayvane::ui {
 
-// A memo whose typing, Enter and pasting stop at maxLength characters, counted as the message
-// count counts them: every line break is two. Text set by the program is not limited.
+// A memo whose typing, Enter, pasting and composed input stop at maxLength characters, counted as
+// the message count counts them: every line break is two. Text set by the program is not limited.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
@@ -19,6 +19,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     // The longest beginning of `text` that fits in place of the current selection.

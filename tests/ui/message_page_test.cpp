@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,6 +87,9 @@ private slots:
         QTest::newRow("pasted Windows line ends count as one break each")
             << full.left(594) << false << "paste"
             << "ab\r\ncd\r\nef" << full.left(594) + "ab\ncd";
+        QTest::newRow("composed text cut to the room left")
+            << full.left(598) << false << "compose" << QString("你好嗎")
+            << full.left(598) + QString("你好");
         QTest::newRow("typing over a selection of all 600") << full << true << "type"
                                                             << "b"
                                                             << "b";
@@ -106,6 +110,10 @@ private slots:
         if (how == "paste") {
             QApplication::clipboard()->setText(input);
             QTest::keyClick(Memo(), Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "compose") {
+            QInputMethodEvent composed;
+            composed.setCommitString(input);
+            QApplication::sendEvent(Memo(), &composed);
         } else if (input == "\n") {
             QTest::keyClick(Memo(), Qt::Key_Return);
         } else {
