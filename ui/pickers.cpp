@@ -14,69 +14,87 @@ QColor FromColorValue(ColorValue color) {
                   static_cast<int>(color >> 16 & 0xFF));
 }
 
+// The picker's dialog, built on first use as a child of the picker's window under its name.
+template <class Dialog>
+Dialog& BuildOnce(QPointer<Dialog>& dialog, const QObject& picker,
+                  const std::function<void(Dialog&)>& setUp = {}) {
+    if (dialog.isNull()) {
+        dialog = new Dialog(qobject_cast<QWidget*>(picker.parent()));
+        dialog->setObjectName(picker.objectName());
+        dialog->setOption(Dialog::DontUseNativeDialog);
+        if (setUp)
+            setUp(*dialog);
+    }
+    return *dialog;
+}
+
 } // namespace
 
-FileDialog::FileDialog(QWidget* owner, const QString& name, AcceptMode mode,
-                       const QStringList& filters)
-    : QFileDialog(owner) {
+FileDialog::FileDialog(QWidget* owner, const QString& name, SetUp setUp, const QString& fileName)
+    : QObject(owner), setUp_(std::move(setUp)), fileName_(fileName) {
     setObjectName(name);
-    setOption(DontUseNativeDialog);
-    setAcceptMode(mode);
-    setFileMode(AnyFile);
-    setNameFilters(filters);
 }
 
 bool FileDialog::Execute() {
-    // Also clears a name typed into a dialog that was then cancelled.
-    selectFile(fileName_);
-    if (exec() != Accepted)
+    QFileDialog& dialog = BuildOnce(dialog_, *this, setUp_);
+    // Also clears a name typed into the dialog before it was last cancelled.
+    dialog.selectFile(fileName_);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    fileName_ = selectedFiles().value(0);
+    fileName_ = dialog.selectedFiles().value(0);
     return true;
 }
 
 FontDialog::FontDialog(QWidget* owner, const QString& name, const QFont& font)
-    : QFontDialog(owner), font_(font) {
+    : QObject(owner), font_(font) {
     setObjectName(name);
-    setOption(DontUseNativeDialog);
 }
 
 bool FontDialog::Execute() {
-    setCurrentFont(font_);
-    if (exec() != Accepted)
+    QFontDialog& dialog = BuildOnce(dialog_, *this);
+    dialog.setCurrentFont(font_);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    font_ = selectedFont();
+    font_ = dialog.selectedFont();
     return true;
 }
 
 ColorDialog::ColorDialog(QWidget* owner, const QString& name, ColorValue color)
-    : QColorDialog(owner), color_(color) {
+    : QObject(owner), color_(color) {
     setObjectName(name);
-    setOption(DontUseNativeDialog);
 }
 
 bool ColorDialog::Execute() {
-    setCurrentColor(FromColorValue(color_));
-    if (exec() != Accepted)
+    QColorDialog& dialog = BuildOnce(dialog_, *this);
+    dialog.setCurrentColor(FromColorValue(color_));
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    color_ = ToColorValue(selectedColor());
+    color_ = ToColorValue(dialog.selectedColor());
     return true;
 }
 
 FileDialog* NewSaveDestin(QWidget* owner) {
-    auto* dialog = new FileDialog(owner, "SaveDestin", QFileDialog::AcceptSave,
-                                  {"HyperText (*.html)", "Compiled HTML (*.htt)"});
-    dialog->setWindowTitle("Save Destination");
-    dialog->setDefaultSuffix("html");
-    // Replacing an existing page asks nothing.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->SetFileName("calender 12-99.html");
-    return dialog;
+    return new FileDialog(
+        owner, "SaveDestin",
+        [](QFileDialog& dialog) {
+            dialog.setWindowTitle("Save Destination");
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setNameFilters({"HyperText (*.html)", "Compiled HTML (*.htt)"});
+            dialog.setDefaultSuffix("html");
+            // Replacing an existing page asks nothing.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        },
+        "calender 12-99.html");
 }
 
 FileDialog* NewBkimaged(QWidget* owner) {
-    return new FileDialog(owner, "Bkimaged", QFileDialog::AcceptOpen,
-                          {"Jepg (*.jpg)", "Bitmap (*.bmp)", "All Files (*.*)"});
+    return new FileDialog(owner, "Bkimaged", [](QFileDialog& dialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name is taken whether or not such a file exists.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({"Jepg (*.jpg)", "Bitmap (*.bmp)", "All Files (*.*)"});
+    });
 }
 
 } // namespace dayvane::ui

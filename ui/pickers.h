@@ -6,31 +6,39 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QPointer>
 
-// The window's standard dialogs. Each lives as long as the window, reopens on its last
-// confirmed choice and keeps that choice when the user cancels. Qt's own dialogs are used rather
-// than the desktop's, so they look alike everywhere and can be driven by tests.
+#include <functional>
+
+// The window's standard dialogs. Each keeps its last confirmed choice for as long as the window
+// lives, reopens on it and keeps it when the user cancels. Qt's own dialogs are used rather than
+// the desktop's, so they look alike everywhere and can be driven by tests. A dialog is built the
+// first time it is shown and kept from then on: building Qt's file and font dialogs with the
+// window would double the time the window takes to appear.
 
 namespace dayvane::ui {
 
-class FileDialog : public QFileDialog {
+class FileDialog : public QObject {
     Q_OBJECT
 
 public:
-    FileDialog(QWidget* owner, const QString& name, AcceptMode mode, const QStringList& filters);
+    using SetUp = std::function<void(QFileDialog&)>;
+
+    FileDialog(QWidget* owner, const QString& name, SetUp setUp, const QString& fileName = {});
 
     // A bare name until a choice is confirmed, then that choice's full path.
     QString FileName() const { return fileName_; }
-    void SetFileName(const QString& fileName) { fileName_ = fileName; }
 
     // Shows the dialog modally; true when the user confirmed a file.
     bool Execute();
 
 private:
+    SetUp setUp_;
     QString fileName_;
+    QPointer<QFileDialog> dialog_;
 };
 
-class FontDialog : public QFontDialog {
+class FontDialog : public QObject {
     Q_OBJECT
 
 public:
@@ -46,9 +54,10 @@ public:
 
 private:
     QFont font_;
+    QPointer<QFontDialog> dialog_;
 };
 
-class ColorDialog : public QColorDialog {
+class ColorDialog : public QObject {
     Q_OBJECT
 
 public:
@@ -60,6 +69,7 @@ public:
 
 private:
     ColorValue color_;
+    QPointer<QColorDialog> dialog_;
 };
 
 // The destination dialog: "Save Destination", HTML pages, "calender 12-99.html" to start.
