@@ -24,16 +24,6 @@ namespace {
 
 constexpr QSize ClientSize(640, 480);
 
-constexpr ColorValue Red = 0x0000FF;
-constexpr ColorValue Lime = 0x00FF00;
-constexpr ColorValue Blue = 0xFF0000;
-
-QFont InitialFont() {
-    QFont font("Comic Sans MS");
-    font.setPixelSize(20);
-    return font;
-}
-
 std::string ToLocal8Bit(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
@@ -60,8 +50,7 @@ private:
 
 TMainP::TMainP(TAlert& alert, DateReaderSource dates)
     : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)),
-      SaveDestin(NewSaveDestin(this)), Bkimaged(NewBkimaged(this)),
-      FontD(new FontDialog(this, "FontD", InitialFont())),
+      SaveDestin(NewSaveDestin(this)), Bkimaged(NewBkimaged(this)), FontD(NewFontD(this)),
       scolord(new ColorDialog(this, "scolord", Red)),
       dcolord(new ColorDialog(this, "dcolord", Lime)),
       mcolord(new ColorDialog(this, "mcolord", Blue)) {

@@ -3,7 +3,6 @@
 #include "calendar/day_messages.h"
 #include "platform/date_reader.h"
 
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -11,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class QLineEdit;
 
 namespace Ui {
 class TMainP;

@@ -97,4 +97,10 @@ FileDialog* NewBkimaged(QWidget* owner) {
     });
 }
 
+FontDialog* NewFontD(QWidget* owner) {
+    QFont font("Comic Sans MS");
+    font.setPixelSize(20);
+    return new FontDialog(owner, "FontD", font);
+}
+
 } // namespace dayvane::ui

@@ -77,4 +77,7 @@ FileDialog* NewSaveDestin(QWidget* owner);
 // The background-image dialog: JPEG, bitmap or any file, existing or not.
 FileDialog* NewBkimaged(QWidget* owner);
 
+// The font dialog: Comic Sans MS, 20 pixels high, to start.
+FontDialog* NewFontD(QWidget* owner);
+
 } // namespace dayvane::ui
