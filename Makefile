@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 300
 # Only `make test` opens pages in Chromium; it installs what that needs.
 BROWSER_TESTS ?= OFF
 
-BUILD_PACKAGES = g++ cmake make libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-dev-tools \
+BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils
 TEST_PACKAGES = clang libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
@@ -64,9 +64,14 @@ package: deps
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	@ls $(PACKAGE_DIR)/*.deb
 
+# Generate against its floor in interleaved rounds, then the instructions one Generate runs
+# (callgrind, repeatable on a busy machine), then the windows' start-up.
 bench: build
-	$(BUILD_DIR)/bench/generate_bench --benchmark_repetitions=10 --benchmark_min_time=0.5 \
-		--benchmark_report_aggregates_only=true
+	$(BUILD_DIR)/bench/generate_bench 15
+	@scripts/ensure-packages valgrind
+	@for size in february-2015 31x600 31x100k; do \
+		scripts/count-instructions $(BUILD_DIR)/bench/generate_bench $$size; \
+	done
 	for run in 1 2 3 4 5; do \
 		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench minimal; \
 		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench main; \

@@ -1,5 +1,6 @@
 #include "calendar/day_messages.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dayvane::calendar {
@@ -20,6 +21,12 @@ const std::string& DayMessages::Text(int day) const {
 
 void DayMessages::Append(int day, std::string_view text) {
     texts_[SlotOf(day)].append(text);
+    hasNonAscii_ = hasNonAscii_ || !IsAscii(text);
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace dayvane::calendar

@@ -20,9 +20,14 @@ public:
     void Append(int day, std::string_view text);
 
     bool HasMessage(int day) const { return !Text(day).empty(); }
+    // Whether any text holds a byte outside ASCII.
+    bool HasNonAscii() const { return hasNonAscii_; }
 
 private:
     std::array<std::string, LastDay> texts_;
+    bool hasNonAscii_ = false;
 };
+
+bool IsAscii(std::string_view text);
 
 } // namespace dayvane::calendar

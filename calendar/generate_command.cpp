@@ -5,6 +5,10 @@
 #include "platform/integer_text.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
 namespace dayvane::calendar {
 
 namespace {
@@ -55,19 +59,27 @@ private:
         Advance();
     }
 
+    // The page declares its encoding exactly when it will hold a byte outside ASCII.
+    bool PageHasNonAscii() const {
+        return messages_.HasNonAscii() ||
+               !std::ranges::all_of(
+                   std::initializer_list<std::string_view>{
+                       settings_.MessageColor, settings_.DateColor, settings_.StandardColor,
+                       settings_.BackgroundImage, settings_.FontFace},
+                   IsAscii);
+    }
+
     void WriteHead() {
-        for (const std::string& line : page::StyleSheetLines(
-                 settings_.MessageColor, MessageBoxOnLeft(layout_), settings_.DateColor)) {
-            file_.WriteLine(line);
-            Advance();
-        }
-        file_.Write(page::BodyPiece(settings_.BackgroundImage));
+        page::WriteStyleSheet(file_, PageHasNonAscii(), settings_.MessageColor,
+                              MessageBoxOnLeft(layout_), settings_.DateColor,
+                              [this] { Advance(); });
+        page::WriteBody(file_, settings_.BackgroundImage);
         Advance();
-        file_.WriteLine(page::FontPiece(settings_.FontFace));
+        page::WriteFont(file_, settings_.FontFace);
         Advance();
-        file_.Write(page::DivDocPiece);
+        page::WriteDivDoc(file_);
         Advance();
-        file_.WriteLine(page::ResolutionPiece(settings_.ResolutionIndex));
+        page::WriteResolution(file_, settings_.ResolutionIndex);
     }
 
     void TakeFirstWeekday() {
@@ -81,40 +93,38 @@ private:
 
     void WriteGrid() {
         const std::string& color = settings_.StandardColor;
-        file_.WriteLine(page::MonthTitleLine(color, layout_.YearNumber, layout_.MonthIndex));
+        page::WriteMonthTitle(file_, color, layout_.YearNumber, layout_.MonthIndex);
         Advance();
         for (int column = 1; column <= WeekdayColumns; ++column) {
-            file_.WriteLine(page::WeekdayHeadingLine(column, color, HeaderTop(layout_),
-                                                     ColumnLeft(layout_, column)));
+            page::WriteWeekdayHeading(file_, column, color, HeaderTop(layout_),
+                                      ColumnLeft(layout_, column));
             Advance();
         }
         for (const DayCell& cell : DayCells(layout_)) {
-            file_.Write(page::CellOpeningPiece(cell, color));
+            page::WriteCellOpening(file_, cell, color);
             Advance();
             if (messages_.HasMessage(cell.Day)) {
-                file_.Write(page::MouseOverPiece(cell.Day));
+                page::WriteMouseOver(file_, cell.Day);
                 Advance();
-                file_.WriteLine(page::MessageClosingPiece(cell.Day));
+                page::WriteMessageClosing(file_, cell.Day);
                 Advance();
             } else {
-                file_.WriteLine(page::PlainClosingPiece(cell.Day));
+                page::WritePlainClosing(file_, cell.Day);
             }
             Advance();
         }
     }
 
     void WriteTail() {
-        file_.WriteLine(page::MessageBoxLine(layout_.MonthIndex));
+        page::WriteMessageBox(file_, layout_.MonthIndex);
         Advance();
-        for (const std::string& line :
-             page::ScriptLines(layout_.MonthIndex, settings_.MessageColor))
-            file_.WriteLine(line);
+        page::WriteScript(file_, layout_.MonthIndex, settings_.MessageColor);
         for (int day = DayMessages::FirstDay; day <= DayMessages::LastDay; ++day) {
             if (messages_.HasMessage(day))
-                file_.WriteLine(page::DayPanelLine(day, messages_.Text(day)));
+                page::WriteDayPanel(file_, day, messages_.Text(day));
         }
         Advance();
-        file_.WriteLine(page::ClosingLine);
+        page::WriteClosing(file_);
         Advance();
     }
 

@@ -1,22 +1,32 @@
 #include "calendar/page_format.h"
 
 #include <array>
+#include <charconv>
 #include <initializer_list>
 
 namespace dayvane::calendar::page {
 
 namespace {
 
-std::string Join(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
+// Writes the parts as one statement, with no text put together in between.
+void Put(TextSink& out, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts)
-        size += part.size();
-    std::string text;
-    text.reserve(size);
-    for (std::string_view part : parts)
-        text.append(part);
-    return text;
+        out.Write(part);
 }
+
+// A whole number as decimal text, held on the stack.
+class Number {
+public:
+    explicit Number(std::int32_t value) {
+        size_ = static_cast<std::size_t>(std::to_chars(digits_.begin(), digits_.end(), value).ptr -
+                                         digits_.begin());
+    }
+    operator std::string_view() const { return {digits_.data(), size_}; }
+
+private:
+    std::array<char, 12> digits_{};
+    std::size_t size_ = 0;
+};
 
 constexpr std::string_view Blanks24 = "                        ";
 
@@ -43,115 +53,137 @@ constexpr std::array<Weekday, 7> Weekdays = {{
 
 } // namespace
 
-std::vector<std::string> StyleSheetLines(std::string_view messageColor, bool messageBoxOnLeft,
-                                         std::string_view dateColor) {
-    return {
-        R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 3.2//EN">)",
-        R"(<HTML><style type="text/css">)",
-        "<!--",
-        ".box\t\t{",
-        Join({Blanks24, "position:absolute;"}),
-        Join({"\t\t\tcolor:", messageColor, ";"}),
-        "\t\t\ttop: 5%;",
-        Join({Blanks24, messageBoxOnLeft ? "left: 5%;" : "left: 55%;"}),
-        "\t\t\twidth:40%;",
-        "\t\t\theight: 90%;",
-        "\t\t\tbackground:;",
-        "\t\t\tfont-size: 25pt;",
-        "\t\t\tline-height: 1.2em;",
-        "\t\t\tborder: 0px solid #ff6633;",
-        "\t\t}",
-        ".textb\t\t{",
-        Join({Blanks24, "position:absolute;"}),
-        Join({"\t\t\tcolor:", dateColor, ";"}),
-        "\t\t\theight: 15px;",
-        "\t\t\twidth: 60px;",
-        "\t\t\tbackground:;",
-        "\t\t\tfont-size: 20pt;",
-        "\t\t\tline-height: 1.2em;",
-        "\t\t\tborder: 0px solid #ff6633;",
-        "\t\t}",
-        "-->",
-        "</style>",
+void WriteStyleSheet(TextSink& out, bool declareUtf8, std::string_view messageColor,
+                     bool messageBoxOnLeft, std::string_view dateColor,
+                     const std::function<void()>& lineWritten) {
+    const auto line = [&](std::initializer_list<std::string_view> parts) {
+        Put(out, parts);
+        out.EndLine();
+        lineWritten();
     };
+    line({R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 3.2//EN">)"});
+    if (declareUtf8)
+        out.WriteLine(Utf8DeclarationLine);
+    line({R"(<HTML><style type="text/css">)"});
+    line({"<!--"});
+    line({".box\t\t{"});
+    line({Blanks24, "position:absolute;"});
+    line({"\t\t\tcolor:", messageColor, ";"});
+    line({"\t\t\ttop: 5%;"});
+    line({Blanks24, messageBoxOnLeft ? "left: 5%;" : "left: 55%;"});
+    line({"\t\t\twidth:40%;"});
+    line({"\t\t\theight: 90%;"});
+    line({"\t\t\tbackground:;"});
+    line({"\t\t\tfont-size: 25pt;"});
+    line({"\t\t\tline-height: 1.2em;"});
+    line({"\t\t\tborder: 0px solid #ff6633;"});
+    line({"\t\t}"});
+    line({".textb\t\t{"});
+    line({Blanks24, "position:absolute;"});
+    line({"\t\t\tcolor:", dateColor, ";"});
+    line({"\t\t\theight: 15px;"});
+    line({"\t\t\twidth: 60px;"});
+    line({"\t\t\tbackground:;"});
+    line({"\t\t\tfont-size: 20pt;"});
+    line({"\t\t\tline-height: 1.2em;"});
+    line({"\t\t\tborder: 0px solid #ff6633;"});
+    line({"\t\t}"});
+    line({"-->"});
+    line({"</style>"});
 }
 
-std::string BodyPiece(std::string_view backgroundImage) {
-    return Join({R"(<BODY BACKGROUND=")", backgroundImage,
-                 R"(" BGCOLOR=000000 BGPROPERTIES="FIXED" LINK="00FF00" VLINK="FF0000"><CENTER>)"});
+void WriteBody(TextSink& out, std::string_view backgroundImage) {
+    Put(out, {R"(<BODY BACKGROUND=")", backgroundImage,
+              R"(" BGCOLOR=000000 BGPROPERTIES="FIXED" LINK="00FF00" VLINK="FF0000"><CENTER>)"});
 }
 
-std::string FontPiece(std::string_view fontFace) {
-    return Join({R"(<font face=")", fontFace, R"(">)"});
+void WriteFont(TextSink& out, std::string_view fontFace) {
+    Put(out, {R"(<font face=")", fontFace, R"(">)"});
+    out.EndLine();
 }
 
-std::string_view ResolutionPiece(int resolutionIndex) {
-    return Resolutions[resolutionIndex];
+void WriteDivDoc(TextSink& out) {
+    out.Write(R"(<div ID="divDoc" STYLE="position:absolute; top:0; left:0;)");
 }
 
-std::string MonthTitleLine(std::string_view standardColor, std::int32_t year, int monthIndex) {
-    return Join({R"(<div ID="Month" class="textb" style="color:)", standardColor,
-                 R"(; top:45%; left:45%;font-size:25pt;display:block"><center>)",
-                 std::to_string(year), " ", MonthNames[monthIndex], "</center></div>"});
+void WriteResolution(TextSink& out, int resolutionIndex) {
+    out.WriteLine(Resolutions[resolutionIndex]);
 }
 
-std::string WeekdayHeadingLine(int column, std::string_view standardColor, PercentText top,
-                               PercentText left) {
+void WriteMonthTitle(TextSink& out, std::string_view standardColor, std::int32_t year,
+                     int monthIndex) {
+    Put(out, {R"(<div ID="Month" class="textb" style="color:)", standardColor,
+              R"(; top:45%; left:45%;font-size:25pt;display:block"><center>)", Number(year), " ",
+              MonthNames[monthIndex], "</center></div>"});
+    out.EndLine();
+}
+
+void WriteWeekdayHeading(TextSink& out, int column, std::string_view standardColor, PercentText top,
+                         PercentText left) {
     const Weekday& weekday = Weekdays[column - 1];
-    return Join({R"(<div ID=")", weekday.Id, R"(" class="textb" style="color:)", standardColor,
-                 "; top:", top, "; left:", left, R"(; font-size:20pt; display:block"><center>)",
-                 weekday.Short, "</center></div>"});
+    Put(out, {R"(<div ID=")", weekday.Id, R"(" class="textb" style="color:)", standardColor,
+              "; top:", top, "; left:", left, R"(; font-size:20pt; display:block"><center>)",
+              weekday.Short, "</center></div>"});
+    out.EndLine();
 }
 
-std::string CellOpeningPiece(const DayCell& cell, std::string_view standardColor) {
-    const std::string day = std::to_string(cell.Day);
+void WriteCellOpening(TextSink& out, const DayCell& cell, std::string_view standardColor) {
+    const Number day(cell.Day);
     if (cell.Column == 1)
-        return Join({R"(<div ID="d)", day, R"(" class="textb" style="color:)", standardColor,
-                     "; top:", cell.Top, "; left:", cell.Left, "\""});
-    return Join({R"(<div ID="d)", day, R"(" class="textb" style="top:)", cell.Top,
-                 "; left:", cell.Left, "\""});
+        Put(out, {R"(<div ID="d)", day, R"(" class="textb" style="color:)", standardColor,
+                  "; top:", cell.Top, "; left:", cell.Left, "\""});
+    else
+        Put(out, {R"(<div ID="d)", day, R"(" class="textb" style="top:)", cell.Top,
+                  "; left:", cell.Left, "\""});
 }
 
-std::string PlainClosingPiece(int day) {
-    return Join({"><center>", std::to_string(day), "</center></div>"});
+void WritePlainClosing(TextSink& out, int day) {
+    Put(out, {"><center>", Number(day), "</center></div>"});
+    out.EndLine();
 }
 
-std::string MouseOverPiece(int day) {
-    return Join({R"( onMouseover="JavaScript:document.all.messagebox.style.display = 'none'; )"
-                 R"(document.all.s)",
-                 std::to_string(day),
-                 R"(.style.display = 'block'" onMouseout="JavaScript:document.all.s)"});
+void WriteMouseOver(TextSink& out, int day) {
+    Put(out, {R"( onMouseover="JavaScript:document.all.messagebox.style.display = 'none'; )"
+              R"(document.all.s)",
+              Number(day), R"(.style.display = 'block'" onMouseout="JavaScript:document.all.s)"});
 }
 
-std::string MessageClosingPiece(int day) {
-    const std::string number = std::to_string(day);
-    return Join({number,
-                 R"(.style.display = 'none'; document.all.messagebox.style.display = 'block'">)"
-                 R"(<center>)",
-                 number, "</center></div>"});
+void WriteMessageClosing(TextSink& out, int day) {
+    const Number number(day);
+    Put(out, {number,
+              R"(.style.display = 'none'; document.all.messagebox.style.display = 'block'">)"
+              R"(<center>)",
+              number, "</center></div>"});
+    out.EndLine();
 }
 
-std::string MessageBoxLine(int monthIndex) {
-    return Join({R"(<div ID="messagebox" class="box"><CENTER>)", MonthNames[monthIndex],
-                 "</CENTER></div>"});
+void WriteMessageBox(TextSink& out, int monthIndex) {
+    Put(out, {R"(<div ID="messagebox" class="box"><CENTER>)", MonthNames[monthIndex],
+              "</CENTER></div>"});
+    out.EndLine();
 }
 
-std::vector<std::string> ScriptLines(int monthIndex, std::string_view messageColor) {
-    return {
-        R"(<script Language="JavaScript">)",
-        "function get(){",
-        "var now = new Date(),day = now.getDate(),month = now.getMonth(),k = eval('d'+day);",
-        Join({"if (month !== ", std::to_string(monthIndex),
+void WriteScript(TextSink& out, int monthIndex, std::string_view messageColor) {
+    out.WriteLine(R"(<script Language="JavaScript">)");
+    out.WriteLine("function get(){");
+    out.WriteLine(
+        "var now = new Date(),day = now.getDate(),month = now.getMonth(),k = eval('d'+day);");
+    Put(out, {"if (month !== ", Number(monthIndex),
               R"() {alert('Incorrect Month for Calender !')} else k.style.color = ")", messageColor,
-              R"("})"}),
-        "get();",
-        "</script>",
-    };
+              R"("})"});
+    out.EndLine();
+    out.WriteLine("get();");
+    out.WriteLine("</script>");
 }
 
-std::string DayPanelLine(int day, std::string_view message) {
-    return Join({R"(<div ID="s)", std::to_string(day),
-                 R"(" class="box" style="display:none"><CENTER>)", message, "</CENTER></div>"});
+void WriteDayPanel(TextSink& out, int day, std::string_view message) {
+    Put(out, {R"(<div ID="s)", Number(day), R"(" class="box" style="display:none"><CENTER>)"});
+    out.WriteBorrowed(message);
+    out.WriteLine("</CENTER></div>");
+}
+
+void WriteClosing(TextSink& out) {
+    out.WriteLine("</font></CENTER></BODY></HTML>");
 }
 
 } // namespace dayvane::calendar::page

@@ -1,51 +1,60 @@
 #pragma once
 
 #include "calendar/month_layout.h"
+#include "platform/text_sink.h"
 
 #include <cstdint>
-#include <string>
+#include <functional>
 #include <string_view>
-#include <vector>
 
-// The pieces of the calendar page. Each function gives the text of one write statement; values
-// are put in exactly as held, without escaping. Line ends are the writer's business.
+// The pieces of the calendar page. Each function writes the text of one write statement, ending
+// the line where the piece ends one; values are put in exactly as held, without escaping.
 namespace dayvane::calendar::page {
 
-// Lines 1..27: document type and style sheet, one statement per line.
-std::vector<std::string> StyleSheetLines(std::string_view messageColor, bool messageBoxOnLeft,
-                                         std::string_view dateColor);
+using platform::TextSink;
+
+// Line 1, the document type, then lines 2..27, the style sheet. `lineWritten` runs after each of
+// those lines. A page that holds any byte outside ASCII declares its encoding in a line of its
+// own right after the document type, which counts as no line of the page.
+void WriteStyleSheet(TextSink& out, bool declareUtf8, std::string_view messageColor,
+                     bool messageBoxOnLeft, std::string_view dateColor,
+                     const std::function<void()>& lineWritten);
+
+constexpr std::string_view Utf8DeclarationLine =
+    R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)";
 
 // Line 28: the body piece, then the font piece that ends the line.
-std::string BodyPiece(std::string_view backgroundImage);
-std::string FontPiece(std::string_view fontFace);
+void WriteBody(TextSink& out, std::string_view backgroundImage);
+void WriteFont(TextSink& out, std::string_view fontFace);
 
 // Line 29: the screen block, then its size that ends the line.
-constexpr std::string_view DivDocPiece =
-    R"(<div ID="divDoc" STYLE="position:absolute; top:0; left:0;)";
-std::string_view ResolutionPiece(int resolutionIndex);
+void WriteDivDoc(TextSink& out);
+void WriteResolution(TextSink& out, int resolutionIndex);
 
 // Line 30.
-std::string MonthTitleLine(std::string_view standardColor, std::int32_t year, int monthIndex);
+void WriteMonthTitle(TextSink& out, std::string_view standardColor, std::int32_t year,
+                     int monthIndex);
 
 // Lines 31..37, column 1 = Sunday .. 7 = Saturday.
-std::string WeekdayHeadingLine(int column, std::string_view standardColor, PercentText top,
-                               PercentText left);
+void WriteWeekdayHeading(TextSink& out, int column, std::string_view standardColor, PercentText top,
+                         PercentText left);
 
 // A day cell: the opening piece, then either the plain closing piece or the mouse-over piece
 // and the closing piece with the message marks.
-std::string CellOpeningPiece(const DayCell& cell, std::string_view standardColor);
-std::string PlainClosingPiece(int day);
-std::string MouseOverPiece(int day);
-std::string MessageClosingPiece(int day);
+void WriteCellOpening(TextSink& out, const DayCell& cell, std::string_view standardColor);
+void WritePlainClosing(TextSink& out, int day);
+void WriteMouseOver(TextSink& out, int day);
+void WriteMessageClosing(TextSink& out, int day);
 
-std::string MessageBoxLine(int monthIndex);
+void WriteMessageBox(TextSink& out, int monthIndex);
 
 // Six lines: the script that colours today or warns of the wrong month.
-std::vector<std::string> ScriptLines(int monthIndex, std::string_view messageColor);
+void WriteScript(TextSink& out, int monthIndex, std::string_view messageColor);
 
-// The hidden panel holding a day's message.
-std::string DayPanelLine(int day, std::string_view message);
+// The hidden panel holding a day's message. The message is borrowed, not copied: it must stay
+// as it is until the sink is done.
+void WriteDayPanel(TextSink& out, int day, std::string_view message);
 
-constexpr std::string_view ClosingLine = "</font></CENTER></BODY></HTML>";
+void WriteClosing(TextSink& out);
 
 } // namespace dayvane::calendar::page

@@ -20,23 +20,34 @@ struct PageCase {
     int MonthIndex;
     int PositionIndex;
     int ResolutionIndex;
+    // Ends the message of the 20th after 300 kB of plain text, where a browser that guesses
+    // the encoding from the first bytes no longer looks.
+    std::string LateText = "";
 };
 
 const std::vector<PageCase> Cases = {
-    {"top-left", 2015, 1, 0, 2},       {"bottom-left", 2015, 1, 1, 2},
-    {"top-right", 2015, 1, 2, 2},      {"bottom-right", 2015, 1, 3, 2},
-    {"640x480", 2015, 3, 0, 0},        {"800x600", 2015, 3, 3, 1},
-    {"four-week-rows", 2015, 1, 0, 2}, {"five-week-rows", 2015, 3, 2, 2},
-    {"six-week-rows", 2015, 4, 1, 2},  {"six-week-rows-december", 2000, 11, 0, 0},
+    {"top-left", 2015, 1, 0, 2},
+    {"bottom-left", 2015, 1, 1, 2},
+    {"top-right", 2015, 1, 2, 2},
+    {"bottom-right", 2015, 1, 3, 2},
+    {"640x480", 2015, 3, 0, 0},
+    {"800x600", 2015, 3, 3, 1},
+    {"four-week-rows", 2015, 1, 2, 0},
+    {"five-week-rows", 2015, 3, 2, 2},
+    {"six-week-rows", 2015, 4, 1, 2},
+    {"six-week-rows-december", 2000, 11, 0, 0},
+    {"late-unicode", 2015, 6, 0, 2, "Caf\xC3\xA9 \xE6\x97\xA5\xE5\x8E\x86"},
 };
 
 constexpr int Resolutions[][2] = {{640, 480}, {800, 600}, {1024, 768}};
 
-calendar::DayMessages Messages() {
+calendar::DayMessages Messages(const PageCase& page) {
     calendar::DayMessages messages;
     messages.Append(5, "<b>Bold</b> and \"quoted\"<BR>");
     messages.Append(14, "Dentist at 10<BR>");
     messages.Append(31, "Pay rent<BR>");
+    if (!page.LateText.empty())
+        messages.Append(20, std::string(300000, 'm') + "<BR>" + page.LateText);
     return messages;
 }
 
@@ -63,7 +74,8 @@ std::string Describe(const PageCase& page, const calendar::CalendarSettings& set
                        ", \"height\": " + std::to_string(Resolutions[page.ResolutionIndex][1]) +
                        ", \"standardColor\": \"" + settings.StandardColor +
                        "\", \"dateColor\": \"" + settings.DateColor + "\", \"messageColor\": \"" +
-                       settings.MessageColor + "\", \"messageDays\": [";
+                       settings.MessageColor + "\", \"lateText\": \"" + page.LateText +
+                       "\", \"messageDays\": [";
     const char* comma = "";
     for (int day = 1; day <= 31; ++day)
         if (messages.HasMessage(day)) {
@@ -92,11 +104,11 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path folder = argv[1];
         std::filesystem::create_directories(folder);
-        const calendar::DayMessages messages = Messages();
         const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
         calendar::ProgressRange bar;
         std::string manifest = "[\n";
         for (const PageCase& page : Cases) {
+            const calendar::DayMessages messages = Messages(page);
             calendar::CalendarSettings settings;
             settings.DestinationText = (folder / (page.Name + ".html")).string();
             settings.YearText = std::to_string(page.Year);

@@ -128,5 +128,14 @@ for (const page of pages) {
         assert.equal(await tab.$('#d31') !== null, daysIn(page) === 31);
         await close();
       });
+
+    if (page.lateText) {
+      test('reads text outside ASCII as written, however late in the page it comes', async () => {
+        const { tab, close } = await open(page);
+        const text = await tab.$eval('#s20', (element) => element.textContent);
+        assert.ok(text.endsWith(page.lateText), `ends with ${JSON.stringify(text.slice(-12))}`);
+        await close();
+      });
+    }
   });
 }

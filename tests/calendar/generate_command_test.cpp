@@ -3,6 +3,7 @@
 #include "tests/support/raised.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -145,6 +146,7 @@ TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere) {
     WriteBytes(folder_.File("read-only.html"), OldPage);
     chmod(folder_.File("read-only.html").c_str(), 0444);
     std::filesystem::create_directory(folder_.Path() / "folder.html");
+    mkfifo(folder_.File("unread-pipe.html").c_str(), 0666);
     const std::string before = folder_.Listing();
     settings_.DestinationText = folder_.File(GetParam().Name);
 
@@ -159,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Destinations, GenerateFileFailure,
                          ::testing::Values(FileFailureCase{"missing/calendar.html",
                                                            "Invalid filename"},
                                            FileFailureCase{"read-only.html", "File access denied"},
-                                           FileFailureCase{"folder.html", "File access denied"}),
+                                           FileFailureCase{"folder.html", "File access denied"},
+                                           // Nobody reads the pipe: an error at once, no hang.
+                                           FileFailureCase{"unread-pipe.html", "I/O error 6"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(GenerateTest, FullDiskIsAnErrorNotAFinishedPage) {
@@ -217,6 +221,69 @@ TEST_F(GenerateTest, WritesEveryMessagePanelInDayOrderWhateverTheMonth) {
     EXPECT_LT(fourteenth, last);
     EXPECT_NE(last, std::string::npos);
 }
+
+struct EncodingCase {
+    const char* Name;
+    void (*Change)(CalendarSettings&, DayMessages&);
+    bool Declared;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class GenerateEncoding : public GenerateTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+// A browser reads a page without a declaration in its own legacy encoding, which garbles any
+// byte outside ASCII; a page of plain ASCII stays as it always was.
+TEST_P(GenerateEncoding, DeclaresUtf8AsLineTwoExactlyWhenTheTextIsNotAscii) {
+    GetParam().Change(settings_, messages_);
+    ProgressRange counter(1000);
+    Generate(settings_, messages_, {counter, [](const auto&, const auto&) {}, dates_});
+
+    const std::string page = ReadBytes(Page());
+    const std::string head = R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 3.2//EN">)"
+                             "\r\n";
+    const std::string declaration =
+        R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)"
+        "\r\n";
+    const bool hasNonAscii = std::any_of(
+        page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    EXPECT_EQ(hasNonAscii, GetParam().Declared);
+    EXPECT_EQ(page.starts_with(head + declaration), GetParam().Declared);
+    EXPECT_EQ(page.find(declaration) != std::string::npos, GetParam().Declared);
+    EXPECT_EQ(counter.Position(), 109);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GenerateEncoding,
+    ::testing::Values(
+        EncodingCase{"ascii", [](CalendarSettings&, DayMessages&) {}, false},
+        EncodingCase{"message",
+                     [](CalendarSettings&, DayMessages& m) { m.Append(14, "Caf\xC3\xA9"); }, true},
+        EncodingCase{"late message",
+                     [](CalendarSettings&, DayMessages& m) {
+                         m.Append(30, std::string(300000, 'm') +
+                                          "Caf\xC3\xA9 \xE6\x97\xA5\xE5\x8E\x86");
+                     },
+                     true},
+        EncodingCase{
+            "image",
+            [](CalendarSettings& s, DayMessages&) { s.BackgroundImage = "\xC3\xA9t\xC3\xA9.jpg"; },
+            true},
+        EncodingCase{"font",
+                     [](CalendarSettings& s, DayMessages&) {
+                         s.FontFace = "\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94";
+                     },
+                     true},
+        EncodingCase{"standard colour",
+                     [](CalendarSettings& s, DayMessages&) { s.StandardColor = "r\xC3\xB6t"; },
+                     true},
+        EncodingCase{"date colour",
+                     [](CalendarSettings& s, DayMessages&) { s.DateColor = "\xC3\xB6"; }, true},
+        EncodingCase{"message colour",
+                     [](CalendarSettings& s, DayMessages&) { s.MessageColor = "\xC3\xB6"; },
+                     true}));
 
 struct CountCase {
     const char* Year;

@@ -1,6 +1,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_file_calls.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -10,8 +11,12 @@
 namespace dayvane::platform {
 namespace {
 
+using dayvane::testing::FailAfter;
+using dayvane::testing::FailingSyncs;
 using dayvane::testing::ReadBytes;
+using dayvane::testing::ShortWrites;
 using dayvane::testing::TempFolder;
+using dayvane::testing::WatchedSyncs;
 using dayvane::testing::WriteBytes;
 
 struct ErrnoCase {
@@ -58,9 +63,9 @@ protected:
         file.Close();
     }
 
-    int RaisedCode(const std::string& name) {
+    static int RaisedCode(const std::string& name, const FileCalls& calls = FileCalls::System()) {
         try {
-            TextFile file;
+            TextFile file(calls);
             WritePage(file, name);
         } catch (const InOutError& error) {
             return error.Code();
@@ -97,11 +102,62 @@ TEST_F(TextFileTest, AbandonedFileLeavesTheOldPageAndNoTemporaryFile) {
     const std::string name = folder_.File("page.html");
     WriteBytes(name, "old page");
     {
-        TextFile file(0);
+        TextFile file;
         file.Assign(name);
         file.Rewrite();
         file.WriteLine("half a page");
     }
+    EXPECT_EQ(ReadBytes(name), "old page");
+    EXPECT_EQ(folder_.Listing(), "page.html\n");
+}
+
+TEST_F(TextFileTest, BorrowedTextIsWrittenInItsPlaceWhateverTheNumberOfPieces) {
+    // More pieces than one gathered write takes.
+    const std::string piece = "<BR>";
+    std::string expected;
+    TextFile file;
+    file.Assign(folder_.File("page.html"));
+    file.Rewrite();
+    for (int n = 0; n < 3000; ++n) {
+        file.Write(std::to_string(n));
+        file.WriteBorrowed(piece);
+        expected += std::to_string(n) + piece;
+    }
+    file.EndLine();
+    file.Close();
+    EXPECT_EQ(ReadBytes(folder_.File("page.html")), expected + "\r\n");
+}
+
+TEST_F(TextFileTest, ShortWritesAreCarriedOnUntilEverythingIsWritten) {
+    const ShortWrites calls(7);
+    TextFile file(calls);
+    WritePage(file, folder_.File("page.html"));
+    EXPECT_EQ(ReadBytes(folder_.File("page.html")), "first line\r\nsecond\r\n");
+}
+
+TEST_F(TextFileTest, ReplacementIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+    const std::string name = folder_.File("page.html");
+    WriteBytes(name, "old page");
+    const WatchedSyncs calls(name);
+    TextFile file(calls);
+    WritePage(file, name);
+    EXPECT_EQ(calls.Seen(), "file synced holding the old page; folder synced holding the new page");
+}
+
+TEST_F(TextFileTest, FailedSyncIsAnInOutErrorAndKeepsTheOldPage) {
+    const std::string name = folder_.File("page.html");
+    WriteBytes(name, "old page");
+    const FailingSyncs calls(EIO);
+    EXPECT_EQ(RaisedCode(name, calls), EIO);
+    EXPECT_EQ(ReadBytes(name), "old page");
+    EXPECT_EQ(folder_.Listing(), "page.html\n");
+}
+
+TEST_F(TextFileTest, WriteFailingPartWayKeepsTheOldPageAndLeavesNothingBehind) {
+    const std::string name = folder_.File("page.html");
+    WriteBytes(name, "old page");
+    const FailAfter calls(5, ENOSPC);
+    EXPECT_EQ(RaisedCode(name, calls), 112);
     EXPECT_EQ(ReadBytes(name), "old page");
     EXPECT_EQ(folder_.Listing(), "page.html\n");
 }
@@ -156,25 +212,52 @@ TEST_F(TextFileTest, RewriteFailuresRaiseTheirCodes) {
     EXPECT_EQ(folder_.Listing(), "folder.html\nread-only.html\n");
 }
 
-TEST(TextFileOnFullDisk, UnbufferedWriteFailsAtTheFirstStatement) {
-    TextFile file(0);
+TEST(TextFileOnFullDevice, WriteFailsOnClose) {
+    TextFile file;
     file.Assign("/dev/full");
     file.Rewrite();
+    file.WriteLine("line");
     try {
-        file.WriteLine("line");
-        FAIL() << "the write to a full disk succeeded";
+        file.Close();
+        FAIL() << "the write to a full device succeeded";
     } catch (const InOutError& error) {
         EXPECT_EQ(error.Code(), 112);
     }
 }
 
-TEST(TextFileOnFullDisk, BufferedWriteFailsAtTheLatestOnClose) {
-    TextFile file;
-    file.Assign("/dev/full");
-    file.Rewrite();
-    file.WriteLine("line");
-    EXPECT_THROW(file.Close(), InOutError);
+struct TemporaryNameCase {
+    std::string FileName;
+    std::string Expected;
+};
+
+void PrintTo(const TemporaryNameCase& c, std::ostream* os) {
+    *os << c.FileName.size() << "-byte name";
 }
+
+class TemporaryName : public ::testing::TestWithParam<TemporaryNameCase> {};
+
+TEST_P(TemporaryName, KeepsWholeCharactersOfTheNameWithinTheLimit) {
+    const std::string name = TemporaryNameFor(GetParam().FileName, "abc123");
+    EXPECT_EQ(name, GetParam().Expected);
+    EXPECT_LE(name.size(), 255u);
+}
+
+const std::string Ri = "\xE6\x97\xA5"; // a three-byte character
+
+std::string Repeat(const std::string& text, int times) {
+    std::string result;
+    for (int n = 0; n < times; ++n)
+        result += text;
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TemporaryName,
+    ::testing::Values(TemporaryNameCase{"page.html", ".page.html.abc123.tmp"},
+                      TemporaryNameCase{std::string(255, 'n'),
+                                        "." + std::string(243, 'n') + ".abc123.tmp"},
+                      // 243 bytes would end inside the 82nd character.
+                      TemporaryNameCase{Repeat(Ri, 85), "." + Repeat(Ri, 81) + ".abc123.tmp"}));
 
 } // namespace
 } // namespace dayvane::platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/text_file.h"
+
+#include <string>
+
+// Stand-ins for the system calls of a TextFile, each showing one way a disk can behave.
+namespace dayvane::testing {
+
+// Takes at most `most` bytes per write, as a pipe or a signal can make a write fall short.
+class ShortWrites final : public platform::FileCalls {
+public:
+    explicit ShortWrites(std::size_t most) : most_(most) {}
+    ssize_t WriteGathered(int fd, const iovec* parts, int count) const override;
+
+private:
+    std::size_t most_;
+};
+
+// Takes `room` bytes in all, then fails every write with `error`, as a full disk does.
+class FailAfter final : public platform::FileCalls {
+public:
+    FailAfter(std::size_t room, int error) : room_(room), error_(error) {}
+    ssize_t WriteGathered(int fd, const iovec* parts, int count) const override;
+
+private:
+    mutable std::size_t room_;
+    int error_;
+};
+
+// Every sync fails with `error`.
+class FailingSyncs final : public platform::FileCalls {
+public:
+    explicit FailingSyncs(int error) : error_(error) {}
+    int Sync(int fd) const override;
+
+private:
+    int error_;
+};
+
+// Notes each sync: of the file or of its folder, and whether `page` then still held
+// "old page" (the old page) or something else (the new page).
+class WatchedSyncs final : public platform::FileCalls {
+public:
+    explicit WatchedSyncs(std::string page) : page_(std::move(page)) {}
+    int Sync(int fd) const override;
+    const std::string& Seen() const { return seen_; }
+
+private:
+    std::string page_;
+    mutable std::string seen_;
+};
+
+} // namespace dayvane::testing
