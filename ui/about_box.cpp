@@ -1,8 +1,9 @@
 #include "ui/about_box.h"
 
+#include "ui/application.h"
 #include "ui_about_box.h"
 
-#include <QScreen>
+#include <QLabel>
 
 namespace dayvane::ui {
 
@@ -11,9 +12,11 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    for (QLabel* label : findChildren<QLabel*>())
+        label->adjustSize();
     connect(ui->AboutOK, &QPushButton::clicked, this, &TAboutBox::AboutOKClick);
 
-    move(screen()->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     show();
 }
 

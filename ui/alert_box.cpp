@@ -24,8 +24,12 @@ TAlert::TAlert(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAler
     palette.setColor(QPalette::Text, Qt::red);
     ui->Amessage->setPalette(palette);
     ui->Amessage->setPlainText(QString(LineCount - 1, '\n'));
-    ui->Amessage->selectAll();
-    ui->Amessage->setAlignment(Qt::AlignHCenter);
+    // Every line centred through a cursor of its own, leaving nothing selected in the box.
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    QTextCursor all(ui->Amessage->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(centred);
 
     connect(ui->Button1, &QPushButton::clicked, this, &TAlert::Button1Click);
 }

@@ -5,7 +5,9 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 // Resources linked from a static library are registered by hand.
 static void RegisterResources() {
@@ -24,7 +26,68 @@ void SubstituteDesignFaces() {
     QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
 }
 
+// Keeps a window centred until its frame is known. The window manager frames a window only after
+// it is shown, and tells its frame's size some moments later; until then the frame is taken as
+// empty, and once it is known the window is centred again, frame included.
+class FrameCentring final : public QObject {
+public:
+    explicit FrameCentring(QWidget& window) : QObject(&window), window_(window) {
+        window_.installEventFilter(this);
+        Place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move && Frame() != placedWith_) {
+            Place();
+            if (!placedWith_.isNull())
+                deleteLater(); // framed and centred: the user may move it from here on
+        }
+        return false;
+    }
+
+private:
+    QMargins Frame() const {
+        return window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
+    }
+
+    void Place() {
+        placedWith_ = Frame();
+        const QSize outer = window_.size().grownBy(placedWith_);
+        const QRect area = window_.screen()->availableGeometry();
+        window_.move(area.x() + (area.width() - outer.width()) / 2,
+                     area.y() + (area.height() - outer.height()) / 2);
+    }
+
+    QWidget& window_;
+    QMargins placedWith_;
+};
+
+// The longest run of characters the error box shows without a place to break the line.
+constexpr qsizetype MaxUnbrokenRun = 20;
+
+// The text with an invisible break opportunity in every run of more than MaxUnbrokenRun
+// characters without one, such as a long mistyped year: Qt breaks lines only between words,
+// and the box would cut such a word off.
+QString BreakableText(const QString& text) {
+    QString breakable;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > MaxUnbrokenRun && !c.isLowSurrogate()) {
+            breakable += QChar(0x200B); // zero width space
+            run = 1;
+        }
+        breakable += c;
+    }
+    return breakable;
+}
+
 } // namespace
+
+void CentreOnScreen(QWidget& window) {
+    new FrameCentring(window);
+}
 
 QString HintOf(const QWidget* widget) {
     for (; widget != nullptr; widget = widget->parentWidget()) {
@@ -49,8 +112,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 void Application::ShowException(const std::exception& error) {
-    QMessageBox box(QMessageBox::Critical, Title, QString::fromLocal8Bit(error.what()) + ".",
-                    QMessageBox::Ok, activeWindow());
+    QMessageBox box(QMessageBox::Critical, Title,
+                    BreakableText(QString::fromLocal8Bit(error.what()) + "."), QMessageBox::Ok,
+                    activeWindow());
     box.exec();
 }
 

@@ -38,6 +38,9 @@ private:
     QString hint_;
 };
 
+// Centres a shown window's frame, title bar included, on its screen.
+void CentreOnScreen(QWidget& window);
+
 // The hint that counts for a widget: its own or its nearest ancestor's, the part after a "|".
 QString HintOf(const QWidget* widget);
 

@@ -6,11 +6,15 @@
 #include "ui/alert_box.h"
 #include "ui/application.h"
 #include "ui/pickers.h"
+#include "ui/text_entry.h"
 #include "ui_main_window.h"
 
+#include <QElapsedTimer>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextDocumentLayout>
-#include <QScreen>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -28,22 +32,39 @@ std::string ToLocal8Bit(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
-// Generate's view of the window's progress bar, painted at once so that it moves visibly.
+// The room the Color group leaves for the font's name right of its label.
+constexpr int FontNameRoom = 209;
+
+// Generate's view of the window's progress bar. The bar is painted at most once a frame, since
+// painting it at every step would make up nearly all of Generate's time; Show() puts the last
+// position on screen, so that the box that follows finds the bar where Generate left it.
 class WindowProgressBar final : public calendar::ProgressBar {
 public:
-    explicit WindowProgressBar(QProgressBar& bar) : bar_(bar) {}
+    static constexpr int FrameMs = 16;
 
-    int Position() const override { return bar_.value(); }
+    explicit WindowProgressBar(QProgressBar& bar) : bar_(bar), position_(bar.value()) {
+        sinceShown_.start();
+    }
+    // An error leaves this bar on its way to the error box.
+    ~WindowProgressBar() override { Show(); }
+
+    int Position() const override { return position_; }
     void SetPosition(int position) override {
-        const int held = qBound(bar_.minimum(), position, bar_.maximum());
-        if (held == bar_.value())
-            return;
-        bar_.setValue(held);
-        bar_.repaint();
+        position_ = qBound(bar_.minimum(), position, bar_.maximum());
+        if (sinceShown_.hasExpired(FrameMs))
+            Show();
+    }
+
+    void Show() {
+        if (bar_.value() != position_)
+            bar_.setValue(position_); // paints at once
+        sinceShown_.restart();
     }
 
 private:
     QProgressBar& bar_;
+    int position_;
+    QElapsedTimer sinceShown_;
 };
 
 } // namespace
@@ -61,7 +82,18 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
     centralWidget()->setFixedSize(ClientSize);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    move(screen()->availableGeometry().center() - rect().center());
+    // A fixed frame: the status bar's size grip must change nothing either.
+    setFixedSize(size());
+    // Menus in the desktop's menu font, the bar like its drop-down entries: nothing of the
+    // window's bold face passes on to it.
+    QFont menuFont = QApplication::font("QMenu");
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    ui->MainMenu1->setFont(menuFont);
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setValidator(new NulFreeValidator(field));
+    PlaceRadioButtonsInTabOrder();
+    ui->MainPage->tabBar()->setFocus();
+    CentreOnScreen(*this);
 
     connect(ui->Genarate, &QPushButton::clicked, this, Guarded(this, &TMainP::GenarateClick));
     connect(ui->MNew, &QAction::triggered, this, Guarded(this, &TMainP::GenarateClick));
@@ -81,6 +113,22 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
 }
 
 TMainP::~TMainP() = default;
+
+void TMainP::PlaceRadioButtonsInTabOrder() {
+    // The tab strip comes first; each radio group takes the place its tab order gives it, and
+    // of its buttons Tab stops at the selected one only.
+    const auto after = [](QWidget* previous, const RadioGroup& group) {
+        for (QAbstractButton* button : group.Buttons()) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+        return previous;
+    };
+    setTabOrder(ui->MainPage->tabBar(), ui->DestinPath);
+    after(ui->Browse, *ui->Month);
+    after(after(ui->ImageO, *ui->Position), *ui->Revolution);
+    after(ui->setwall, *ui->Debug);
+}
 
 void TMainP::FormCreate() {
     connect(Application::Instance(), &Application::HintChanged, this,
@@ -114,8 +162,8 @@ void TMainP::MExitClick() {
 }
 
 void TMainP::DMessageChange() {
-    ui->Messagel->setText(QString::fromStdString(
-        messages::CountCaption(ui->Dmessage->toPlainText().toUtf8().toStdString())));
+    SetCaption(*ui->Messagel, QString::fromStdString(messages::CountCaption(
+                                  ui->Dmessage->toPlainText().toUtf8().toStdString())));
 }
 
 std::vector<std::string> TMainP::MemoLines() const {
@@ -161,7 +209,8 @@ void TMainP::GenarateClick() {
     WindowProgressBar bar(*ui->ProgressBar);
     const calendar::GenerateContext context{
         bar,
-        [this](const std::string& first, const std::optional<std::string>& second) {
+        [this, &bar](const std::string& first, const std::optional<std::string>& second) {
+            bar.Show();
             alert_.ShowAlert(first, second);
         },
         dates_()};
@@ -190,7 +239,7 @@ void TMainP::ImageOClick() {
 
 void TMainP::FontBClick() {
     FontD->Execute();
-    ui->FontN->setText(FontD->FaceName());
+    SetCaption(*ui->FontN, FontD->FaceName(), FontNameRoom);
 }
 
 void TMainP::scolorbClick() {

@@ -60,6 +60,7 @@ private:
     void ShowHint();
     void MainPageChange();
 
+    void PlaceRadioButtonsInTabOrder();
     calendar::CalendarSettings ReadSettings() const;
     std::vector<std::string> MemoLines() const;
     static void PickFile(FileDialog& dialog, QLineEdit& field);

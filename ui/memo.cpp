@@ -1,6 +1,7 @@
 #include "ui/memo.h"
 
 #include "messages/message_entry.h"
+#include "ui/text_entry.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -51,15 +52,15 @@ void Memo::keyPressEvent(QKeyEvent* event) {
 void Memo::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText())
         return;
-    QString text = source->text();
+    QString text = WithoutNul(source->text());
     text.replace("\r\n", "\n");
     insertPlainText(Fitting(text));
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* event) {
     // Text composed with an input method (Chinese, say) arrives here, not as key presses.
-    const QString fitting = Fitting(event->commitString());
-    if (fitting.size() == event->commitString().size())
+    const QString fitting = Fitting(WithoutNul(event->commitString()));
+    if (fitting == event->commitString())
         return QPlainTextEdit::inputMethodEvent(event);
     QInputMethodEvent cut(event->preeditString(), event->attributes());
     cut.setCommitString(fitting, event->replacementStart(), event->replacementLength());

@@ -1,5 +1,7 @@
 #include "ui/pickers.h"
 
+#include <QFontDatabase>
+
 namespace dayvane::ui {
 
 namespace {
@@ -28,6 +30,29 @@ Dialog& BuildOnce(QPointer<Dialog>& dialog, const QObject& picker,
     return *dialog;
 }
 
+// Gives a file dialog its filters, showing each text as it stands. Qt takes "*.*" literally,
+// where the filter's text promises every file, dotted name or not; so Qt is handed each filter
+// with the patterns it should use appended, and shows only the text before them.
+void SetFilters(QFileDialog& dialog, const QStringList& filters) {
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList given;
+    for (const QString& filter : filters) {
+        const qsizetype open = filter.lastIndexOf('(');
+        QString patterns = filter.mid(open + 1, filter.size() - open - 2);
+        given << filter + " (" + (patterns == "*.*" ? "*" : patterns) + ")";
+    }
+    dialog.setNameFilters(given);
+}
+
+// The face a font dialog shows for a face: itself where it is installed, else the face that
+// stands in for it here.
+QString ShownFamily(const QString& family) {
+    if (QFontDatabase::hasFamily(family))
+        return family;
+    const QString substitute = QFont::substitute(family);
+    return QFontDatabase::hasFamily(substitute) ? substitute : family;
+}
+
 } // namespace
 
 FileDialog::FileDialog(QWidget* owner, const QString& name, SetUp setUp, const QString& fileName)
@@ -52,10 +77,18 @@ FontDialog::FontDialog(QWidget* owner, const QString& name, const QFont& font)
 
 bool FontDialog::Execute() {
     QFontDialog& dialog = BuildOnce(dialog_, *this);
-    dialog.setCurrentFont(font_);
+    // A face that is not installed opens on its stand-in, and stays the face chosen unless the
+    // user picks another one.
+    QFont shown = font_;
+    shown.setFamily(ShownFamily(font_.family()));
+    dialog.setCurrentFont(shown);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font_ = dialog.selectedFont();
+    QFont chosen = dialog.selectedFont();
+    // Family names match without regard to case, as the font system matches them.
+    if (chosen.family().compare(shown.family(), Qt::CaseInsensitive) == 0)
+        chosen.setFamily(font_.family());
+    font_ = chosen;
     return true;
 }
 
@@ -80,7 +113,7 @@ FileDialog* NewSaveDestin(QWidget* owner) {
             dialog.setWindowTitle("Save Destination");
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.setNameFilters({"HyperText (*.html)", "Compiled HTML (*.htt)"});
+            SetFilters(dialog, {"HyperText (*.html)", "Compiled HTML (*.htt)"});
             dialog.setDefaultSuffix("html");
             // Replacing an existing page asks nothing.
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -93,7 +126,7 @@ FileDialog* NewBkimaged(QWidget* owner) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // A typed name is taken whether or not such a file exists.
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters({"Jepg (*.jpg)", "Bitmap (*.bmp)", "All Files (*.*)"});
+        SetFilters(dialog, {"Jepg (*.jpg)", "Bitmap (*.bmp)", "All Files (*.*)"});
     });
 }
 

@@ -13,6 +13,7 @@ RadioGroup::RadioGroup(QWidget* parent)
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             index_ = id;
+        LetTabStopAtTheSelection();
     });
 }
 
@@ -27,6 +28,7 @@ void RadioGroup::setItems(const QStringList& items) {
     Arrange();
     // Items may arrive after the index (window definitions set texts last).
     setItemIndex(index_);
+    LetTabStopAtTheSelection();
 }
 
 void RadioGroup::setColumns(int columns) {
@@ -38,6 +40,18 @@ void RadioGroup::setItemIndex(int index) {
     index_ = index;
     if (QAbstractButton* button = buttons_->button(index))
         button->setChecked(true);
+}
+
+QList<QAbstractButton*> RadioGroup::Buttons() const {
+    QList<QAbstractButton*> buttons;
+    for (int index = 0; index < items_.size(); ++index)
+        buttons << buttons_->button(index);
+    return buttons;
+}
+
+void RadioGroup::LetTabStopAtTheSelection() {
+    for (QAbstractButton* button : buttons_->buttons())
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void RadioGroup::Arrange() {

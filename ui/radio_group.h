@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QStringList>
 
+class QAbstractButton;
 class QButtonGroup;
 class QGridLayout;
 
@@ -26,8 +27,13 @@ public:
     int itemIndex() const { return index_; }
     void setItemIndex(int index);
 
+    // The buttons in item order. Tab stops only at the selected one; the arrow keys move
+    // between them.
+    QList<QAbstractButton*> Buttons() const;
+
 private:
     void Arrange();
+    void LetTabStopAtTheSelection();
 
     QStringList items_;
     int columns_ = 1;

@@ -17,15 +17,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include <functional>
 #include <memory>
 
 using namespace dayvane;
 using dayvane::testing::AlertSeen;
-using dayvane::testing::AnswerNextModal;
 using dayvane::testing::FixedDates;
 using dayvane::testing::ReadBytes;
 
@@ -250,6 +253,92 @@ private slots:
         QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 0);
         QCOMPARE(folder_->Listing(), "");
         QVERIFY(window_->isVisible());
+    }
+
+    void alertShowsEachReportCentredAndUnselected_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("finished") << "page"
+                                  << "2015";
+        QTest::newRow("nothing given") << ""
+                                       << "";
+        QTest::newRow("no year") << "page"
+                                 << "";
+        QTest::newRow("no destination") << ""
+                                        << "2015";
+    }
+
+    void alertShowsEachReportCentredAndUnselected() {
+        QFETCH(QString, destination);
+        QFETCH(QString, year);
+        Find<QLineEdit>("DestinPath")
+            ->setText(destination.isEmpty() ? "" : QString::fromStdString(Page()));
+        Find<QLineEdit>("YearR")->setText(year);
+        bool selected = true;
+        QStringList offCentre;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* text = modal->findChild<QTextEdit*>("Amessage");
+            selected = text->textCursor().hasSelection();
+            const qreal middle = text->document()->textWidth() / 2;
+            for (QTextBlock block = text->document()->begin(); block.isValid();
+                 block = block.next()) {
+                const QTextLine line = block.layout()->lineAt(0);
+                // Where the text starts, aligned, in the document's coordinates.
+                const qreal left = text->document()->documentMargin() + line.cursorToX(0);
+                if (!block.text().isEmpty() &&
+                    qAbs(left + line.naturalTextWidth() / 2 - middle) > 2)
+                    offCentre << block.text();
+            }
+            modal->close();
+        });
+        ClickGenerate();
+        QVERIFY(!selected);
+        QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre.join(", ")));
+    }
+
+    void boxesFindTheBarWhereGenerateLeftIt_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("dateOrder");
+        QTest::addColumn<int>("position");
+        QTest::newRow("finished") << "calendar.html" << 0 << 55;
+        QTest::newRow("folder missing") << "missing/calendar.html" << 0 << 5;
+        QTest::newRow("date rejected") << "calendar.html" << 1 << 37;
+    }
+
+    void boxesFindTheBarWhereGenerateLeftIt() {
+        QFETCH(QString, destination);
+        QFETCH(int, dateOrder);
+        QFETCH(int, position);
+        Find<QLineEdit>("DestinPath")
+            ->setText(QString::fromStdString(folder_->File(destination.toStdString())));
+        Find<QLineEdit>("YearR")->setText("2015");
+        Find<ui::RadioGroup>("Debug")->setItemIndex(dateOrder);
+        int seen = -1;
+        AnswerNextModal([&](QWidget* modal) {
+            seen = Find<QProgressBar>("ProgressBar")->value();
+            modal->close();
+        });
+        ClickGenerate();
+        QCOMPARE(seen, position);
+    }
+
+    void menuBarAndItsMenusShareOneFont() {
+        auto* bar = window_->menuBar();
+        auto* file = Find<QMenu>("MFile");
+        QVERIFY(file != nullptr);
+        QCOMPARE(bar->font(), file->font());
+    }
+
+    void sizeGripChangesNothing() {
+        const QSize before = window_->size();
+        auto* grip = Find<QStatusBar>("StatusBar")->findChild<QSizeGrip*>();
+        QVERIFY(grip != nullptr && grip->isVisible());
+        const QPoint start = grip->rect().center();
+        QTest::mousePress(grip, Qt::LeftButton, {}, start);
+        QTest::mouseMove(grip, start + QPoint(60, 40));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(60, 40));
+        QCOMPARE(window_->size(), before);
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());
     }
 
     void eachAboutCommandBuildsANewCentredBox() {

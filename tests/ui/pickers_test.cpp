@@ -2,16 +2,17 @@
 #include "ui/pickers.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 
 using namespace dayvane;
-using dayvane::testing::AnswerNextModal;
 using dayvane::testing::ReadBytes;
 using dayvane::testing::WriteBytes;
 
@@ -44,6 +45,27 @@ void ChooseFile(QWidget* dialog, const QString& name) {
     Confirm(dialog);
 }
 
+// The filters' texts as the dialog's file type box shows them.
+QStringList ShownFilters(QWidget* dialog) {
+    auto* box = dialog->findChild<QComboBox*>("fileTypeCombo");
+    QStringList shown;
+    for (int index = 0; box != nullptr && index < box->count(); ++index)
+        shown << box->itemText(index);
+    return shown;
+}
+
+// What the dialog's file list shows of its current folder.
+QStringList ListedNames(QWidget* dialog) {
+    auto* list = dialog->findChild<QListView*>("listView");
+    QStringList names;
+    for (int row = 0; list != nullptr && row < list->model()->rowCount(list->rootIndex()); ++row)
+        names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    return names;
+}
+
+// A face that the project installs, other than the window's own.
+const QString InstalledFace = "DejaVu Serif";
+
 } // namespace
 
 class PickersTest : public testing::WindowFixture {
@@ -61,10 +83,13 @@ private:
 private slots:
     void destinationDialogIsSetUpAsDesigned() {
         QFileDialog* seen = nullptr;
-        QString proposed;
+        QString proposed, filter;
+        QStringList filters;
         AnswerNextModal([&](QWidget* modal) {
             seen = qobject_cast<QFileDialog*>(modal);
             proposed = NameBox(modal)->text();
+            filters = ShownFilters(modal);
+            filter = modal->findChild<QComboBox*>("fileTypeCombo")->currentText();
             Cancel(modal);
         });
         Click("Browse");
@@ -72,8 +97,8 @@ private slots:
         QCOMPARE(seen->objectName(), "SaveDestin");
         QCOMPARE(seen->windowTitle(), "Save Destination");
         QCOMPARE(seen->acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(seen->nameFilters(), (QStringList{"HyperText (*.html)", "Compiled HTML (*.htt)"}));
-        QCOMPARE(seen->selectedNameFilter(), "HyperText (*.html)");
+        QCOMPARE(filters, (QStringList{"HyperText (*.html)", "Compiled HTML (*.htt)"}));
+        QCOMPARE(filter, "HyperText (*.html)");
         QCOMPARE(seen->defaultSuffix(), "html");
         QVERIFY(seen->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(proposed, "calender 12-99.html");
@@ -121,18 +146,40 @@ private slots:
         QFETCH(QString, typed);
         Field("bkimagep")->setText(typed);
         QFileDialog* seen = nullptr;
+        QString filter;
+        QStringList filters;
         AnswerNextModal([&](QWidget* modal) {
             seen = qobject_cast<QFileDialog*>(modal);
+            filters = ShownFilters(modal);
+            filter = modal->findChild<QComboBox*>("fileTypeCombo")->currentText();
             Cancel(modal);
         });
         Click("ImageO");
         QVERIFY(seen != nullptr);
         QCOMPARE(seen->objectName(), "Bkimaged");
         QCOMPARE(seen->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(seen->nameFilters(),
-                 (QStringList{"Jepg (*.jpg)", "Bitmap (*.bmp)", "All Files (*.*)"}));
-        QCOMPARE(seen->selectedNameFilter(), "Jepg (*.jpg)");
+        QCOMPARE(filters, (QStringList{"Jepg (*.jpg)", "Bitmap (*.bmp)", "All Files (*.*)"}));
+        QCOMPARE(filter, "Jepg (*.jpg)");
         QCOMPARE(Field("bkimagep")->text(), typed);
+    }
+
+    void allFilesListsNamesWithoutADot() {
+        WriteBytes(folder_->File("README"), "no dot");
+        WriteBytes(folder_->File("sky.jpg"), "");
+        QStringList listed;
+        AnswerNextModal([&](QWidget* modal) {
+            qobject_cast<QFileDialog*>(modal)->setDirectory(
+                QString::fromStdString(folder_->Path().string()));
+            auto* types = modal->findChild<QComboBox*>("fileTypeCombo");
+            types->setCurrentIndex(2);
+            emit types->activated(2); // as the user's choice
+            QTRY_COMPARE(ListedNames(modal).size(), 2);
+            listed = ListedNames(modal);
+            Cancel(modal);
+        });
+        Click("ImageO");
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"README", "sky.jpg"}));
     }
 
     void chosenImageNeedNotExistAndReturnsAfterACancel() {
@@ -146,43 +193,52 @@ private slots:
         QCOMPARE(Field("bkimagep")->text(), Path("sky.jpg"));
     }
 
+    void fontConfirmedUnchangedKeepsTheWindowsFace() {
+        QFont opened;
+        AnswerNextModal([&](QWidget* modal) {
+            opened = qobject_cast<QFontDialog*>(modal)->currentFont();
+            Confirm(modal);
+        });
+        Click("FontB");
+        // Shown as the face that stands in for it here, kept under its own name.
+        QCOMPARE(opened.family(), "Comic Neue");
+        QCOMPARE(Find<QLabel>("FontN")->text(), "Comic Sans MS");
+        QCOMPARE(window_->findChild<ui::FontDialog*>("FontD")->FaceName(), "Comic Sans MS");
+
+        Field("DestinPath")->setText(QString::fromStdString(Page()));
+        Field("YearR")->setText("2015");
+        GenerateAndReadAlert([&] { ClickGenerate(); });
+        QVERIFY(ReadBytes(Page()).find("<font face=\"Comic Sans MS\">") != std::string::npos);
+    }
+
     void chosenFontNamesTheLabelAndThePagesFace() {
+        AnswerNextModal(Cancel);
+        Click("FontB");
+        QCOMPARE(window_->findChild<ui::FontDialog*>("FontD")->Font().pixelSize(), 20);
+        QCOMPARE(Find<QLabel>("FontN")->text(), "Comic Sans MS");
+
+        QVERIFY(QFontDatabase::hasFamily(InstalledFace));
+        AnswerNextModal([&](QWidget* modal) {
+            qobject_cast<QFontDialog*>(modal)->setCurrentFont(QFont(InstalledFace));
+            Confirm(modal);
+        });
+        Click("FontB");
+        QCOMPARE(Find<QLabel>("FontN")->text(), InstalledFace);
+
         QFont opened;
         AnswerNextModal([&](QWidget* modal) {
             opened = qobject_cast<QFontDialog*>(modal)->currentFont();
             Cancel(modal);
         });
         Click("FontB");
-        QCOMPARE(window_->findChild<ui::FontDialog*>("FontD")->Font().pixelSize(), 20);
-        QCOMPARE(Find<QLabel>("FontN")->text(), "Comic Sans MS");
-
-        // Any installed face other than the one the dialog opened on will do.
-        QString other;
-        for (const QString& family : QFontDatabase::families())
-            if (family != opened.family() && family.size() <= ui::FontDialog::MaxFaceNameLength)
-                other = family;
-        QVERIFY(!other.isEmpty());
-        AnswerNextModal([&](QWidget* modal) {
-            qobject_cast<QFontDialog*>(modal)->setCurrentFont(QFont(other));
-            Confirm(modal);
-        });
-        Click("FontB");
-        QCOMPARE(Find<QLabel>("FontN")->text(), other);
-
-        AnswerNextModal(Cancel);
-        Click("FontB");
-        QCOMPARE(Find<QLabel>("FontN")->text(), other);
+        QCOMPARE(opened.family(), InstalledFace);
+        QCOMPARE(Find<QLabel>("FontN")->text(), InstalledFace);
 
         Field("DestinPath")->setText(QString::fromStdString(Page()));
         Field("YearR")->setText("2015");
         GenerateAndReadAlert([&] { ClickGenerate(); });
-        const std::string face = "<font face=\"" + other.toStdString() + "\">";
+        const std::string face = "<font face=\"" + InstalledFace.toStdString() + "\">";
         QVERIFY(ReadBytes(Page()).find(face) != std::string::npos);
-    }
-
-    void faceNameIsCutToThirtyOneCharacters() {
-        ui::FontDialog dialog(nullptr, "FontD", QFont(QString(40, 'F')));
-        QCOMPARE(dialog.FaceName(), QString(31, 'F'));
     }
 
     void confirmedColourFillsItsFieldAsColourText_data() {

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTimer>
 
 namespace dayvane::testing {
 
@@ -16,19 +15,52 @@ platform::DateReader FixedDates() {
     return {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
 }
 
-void AnswerNextModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
+WindowFixture::WindowFixture() {
+    answerPoll_.setInterval(10);
+    connect(&answerPoll_, &QTimer::timeout, this, &WindowFixture::AnswerModal);
+}
+
+void WindowFixture::AnswerNextModal(std::function<void(QWidget*)> answer) {
+    pending_.push_back({std::move(answer), QDeadlineTimer(ModalDeadlineMs)});
+}
+
+void WindowFixture::AnswerModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool shown = modal != nullptr && modal->isVisible();
+    if (shown && modal == answered_) {
+        if (answeredDeadline_.hasExpired()) {
+            answered_ = nullptr;
+            modal->close();
+            QTest::qFail("a modal window stayed open after it was answered", __FILE__, __LINE__);
         }
-    });
-    poll->start(10);
+        return;
+    }
+    if (pending_.empty())
+        return;
+    if (shown) {
+        const PendingAnswer next = std::move(pending_.front());
+        pending_.pop_front();
+        answered_ = modal;
+        answeredDeadline_ = QDeadlineTimer(ModalDeadlineMs);
+        modal->installEventFilter(this);
+        next.Answer(modal);
+    } else if (pending_.front().Deadline.hasExpired()) {
+        pending_.pop_front();
+        QTest::qFail("no modal window came to be answered in time", __FILE__, __LINE__);
+    }
+}
+
+bool WindowFixture::eventFilter(QObject* watched, QEvent* event) {
+    // The answered window closed: a window shown next, even the same one again, is a new one.
+    if (watched == answered_ && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        answered_ = nullptr;
+    }
+    return false;
 }
 
 void WindowFixture::init() {
+    answerPoll_.start();
     folder_ = std::make_unique<TempFolder>();
     alert_ = std::make_unique<ui::TAlert>();
     window_ = std::make_unique<ui::TMainP>(*alert_, &FixedDates);
@@ -37,6 +69,15 @@ void WindowFixture::init() {
 }
 
 void WindowFixture::cleanup() {
+    // Answers left over reach into the finished test's locals: they must never run.
+    answerPoll_.stop();
+    const bool unanswered = !pending_.empty();
+    pending_.clear();
+    if (answered_)
+        answered_->removeEventFilter(this);
+    answered_ = nullptr;
+    if (unanswered && !QTest::currentTestFailed())
+        QTest::qFail("a modal window that the test waited for never came", __FILE__, __LINE__);
     window_.reset();
     alert_.reset();
     folder_.reset();

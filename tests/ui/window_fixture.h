@@ -6,10 +6,14 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +22,6 @@ namespace dayvane::testing {
 
 // The date reader Generate gets in tests: year-first short dates, 2026 as the current year.
 platform::DateReader FixedDates();
-
-// Runs `answer` on the next modal window once it is shown, then lets the caller go on.
-void AnswerNextModal(std::function<void(QWidget*)> answer);
 
 struct AlertSeen {
     QString First;
@@ -32,7 +33,18 @@ struct AlertSeen {
 class WindowFixture : public QObject {
     Q_OBJECT
 
+public:
+    WindowFixture();
+
 protected:
+    // How long a test waits for a modal window to answer, and for it to close once answered.
+    static constexpr int ModalDeadlineMs = 5000;
+
+    // Runs `answer` on the next modal window once it is shown. Answers are owned by the fixture
+    // and given in the order asked for; one that finds no window in time, or leaves its window
+    // open, fails the running test and closes the window, so that no later test meets it.
+    void AnswerNextModal(std::function<void(QWidget*)> answer);
+
     template <class T> T* Find(const QString& name) const {
         T* child = window_->findChild<T*>(name);
         if (child == nullptr)
@@ -59,6 +71,22 @@ protected:
 private slots:
     void init();
     void cleanup();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct PendingAnswer {
+        std::function<void(QWidget*)> Answer;
+        QDeadlineTimer Deadline;
+    };
+
+    void AnswerModal();
+
+    QTimer answerPoll_;
+    std::deque<PendingAnswer> pending_;
+    QPointer<QWidget> answered_;
+    QDeadlineTimer answeredDeadline_;
 };
 
 // The main() of a window test program: the application object the windows need, then the tests.
