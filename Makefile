@@ -12,7 +12,7 @@ BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils
 TEST_PACKAGES = clang libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
-SCREENSHOT_PACKAGES = xvfb xauth imagemagick
+SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
 
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
@@ -72,18 +72,19 @@ bench: build
 	@for size in february-2015 31x600 31x100k; do \
 		scripts/count-instructions $(BUILD_DIR)/bench/generate_bench $$size; \
 	done
+	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
+	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD_DIR)/bench/click_bench 50
 	for run in 1 2 3 4 5; do \
 		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench minimal; \
 		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench main; \
 	done
 
-# The README's pictures: the main window under a virtual X display, and a generated page as
-# Chromium renders it.
+# The README's pictures: the main window, the alert box, the About box and the full Message
+# page under a virtual X display, and a generated page as Chromium renders it.
 screenshot: BROWSER_TESTS = ON
 screenshot: test-deps build
 	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
-	xvfb-run -a -s "-screen 0 800x600x24" sh -c '$(BUILD_DIR)/dayvane & sleep 3; \
-		import -window root -crop 642x510+79+45 docs/main-window.png; kill $$!'
+	xvfb-run -a -s "-screen 0 1024x768x24" scripts/window-screenshots $(BUILD_DIR)/dayvane docs
 	node scripts/page-screenshot.mjs $(BUILD_DIR)/tests/make_pages docs/calendar-page.png
 
 deps:
