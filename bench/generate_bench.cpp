@@ -67,7 +67,7 @@ calendar::CalendarSettings February2015(const std::string& destination) {
     calendar::CalendarSettings settings;
     settings.DestinationText = destination;
     settings.YearText = "2015";
-    settings.MonthIndex = 1;
+    settings.MonthIndex = calendar::Month::February;
     settings.BackgroundImage = R"(C:\pic\sky.jpg)";
     return settings;
 }

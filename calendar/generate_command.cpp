@@ -47,16 +47,15 @@ public:
 private:
     void Advance() { context_.Progress.SetPosition(context_.Progress.Position() + 1); }
 
+    // The year, the corner and February's length; the month's layout follows once its 1st
+    // has been read.
     void SettleLayout() {
-        layout_.YearNumber = platform::StrToInt(settings_.YearText);
+        year_ = platform::StrToInt(settings_.YearText);
         Advance();
-        const Placement placement = PlacementFromPosition(settings_.PositionIndex);
-        layout_.VerticalVariant = placement.VerticalVariant;
-        Advance();
-        layout_.HorizontalVariant = placement.HorizontalVariant;
-        Advance();
-        layout_.MonthLength = MonthLengthOf(settings_.MonthIndex, layout_.YearNumber);
-        Advance();
+        placement_ = PlacementFromPosition(settings_.PositionIndex);
+        Advance(); // the vertical variant
+        Advance(); // the horizontal variant
+        Advance(); // whether the year is a leap year
     }
 
     // The page declares its encoding exactly when it will hold a byte outside ASCII.
@@ -71,7 +70,7 @@ private:
 
     void WriteHead() {
         page::WriteStyleSheet(file_, PageHasNonAscii(), settings_.MessageColor,
-                              MessageBoxOnLeft(layout_), settings_.DateColor,
+                              MessageBoxOnLeft(placement_), settings_.DateColor,
                               [this] { Advance(); });
         page::WriteBody(file_, settings_.BackgroundImage);
         Advance();
@@ -83,11 +82,11 @@ private:
     }
 
     void TakeFirstWeekday() {
-        layout_.MonthIndex = settings_.MonthIndex;
+        const Month month = settings_.MonthIndex;
         Advance();
-        layout_.FirstWeekday = WeekdayOfFirst(layout_.MonthIndex, layout_.YearNumber,
-                                              settings_.DateOrder, context_.Dates);
+        const int firstWeekday = WeekdayOfFirst(month, year_, settings_.DateOrder, context_.Dates);
         Advance(); // the date is read
+        layout_ = MakeMonthLayout(month, year_, settings_.PositionIndex, firstWeekday);
         Advance(); // its weekday is taken
     }
 
@@ -131,6 +130,8 @@ private:
     const CalendarSettings& settings_;
     const DayMessages& messages_;
     const GenerateContext& context_;
+    std::int32_t year_ = 0;
+    Placement placement_;
     MonthLayout layout_;
     platform::TextFile file_;
 };

@@ -15,25 +15,36 @@ std::string TwoDigits(int number) {
 
 } // namespace
 
-Placement PlacementFromPosition(int positionIndex) {
-    return {positionIndex == 0 || positionIndex == 2 ? 1 : 2,
-            positionIndex == 0 || positionIndex == 1 ? 1 : 2};
+Placement PlacementFromPosition(Position position) {
+    const bool top = position == Position::TopLeft || position == Position::TopRight;
+    const bool left = position == Position::TopLeft || position == Position::BottomLeft;
+    return {top ? 1 : 2, left ? 1 : 2};
 }
 
-bool MessageBoxOnLeft(const MonthLayout& layout) {
-    return layout.HorizontalVariant == 2;
+bool MessageBoxOnLeft(const Placement& placement) {
+    return placement.HorizontalVariant == 2;
 }
 
 bool IsLeapYear(std::int32_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int MonthLengthOf(int monthIndex, std::int32_t year) {
-    return monthIndex == 1 && IsLeapYear(year) ? 29 : MonthDays[monthIndex];
+int MonthLengthOf(Month month, std::int32_t year) {
+    return month == Month::February && IsLeapYear(year) ? 29 : MonthDays[IndexOf(month)];
 }
 
-std::string FirstOfMonthText(int monthIndex, std::int32_t year, DateOrder order) {
-    const std::string month = TwoDigits(monthIndex + 1);
+MonthLayout MakeMonthLayout(Month month, std::int32_t year, Position position, int firstWeekday) {
+    const Placement placement = PlacementFromPosition(position);
+    return {month,
+            year,
+            MonthLengthOf(month, year),
+            firstWeekday,
+            placement.VerticalVariant,
+            placement.HorizontalVariant};
+}
+
+std::string FirstOfMonthText(Month monthOfYear, std::int32_t year, DateOrder order) {
+    const std::string month = TwoDigits(static_cast<int>(IndexOf(monthOfYear)) + 1);
     const std::string yearText = std::to_string(year);
     switch (order) {
     case DateOrder::MonthDayYear:
@@ -46,26 +57,26 @@ std::string FirstOfMonthText(int monthIndex, std::int32_t year, DateOrder order)
     return yearText + "/" + month + "/01";
 }
 
-int WeekdayOfFirst(int monthIndex, std::int32_t year, DateOrder order,
+int WeekdayOfFirst(Month month, std::int32_t year, DateOrder order,
                    const platform::DateReader& reader) {
-    const std::string text = FirstOfMonthText(monthIndex, year, order);
+    const std::string text = FirstOfMonthText(month, year, order);
     const platform::CivilDate date = reader.Read(text);
     // The year is not compared: two-digit years are read into the current century.
-    if (date.Month != monthIndex + 1 || date.Day != 1)
+    if (date.Month != static_cast<int>(IndexOf(month)) + 1 || date.Day != 1)
         throw platform::ConvertError(platform::FormatMessage("'%s' is not a valid date", text));
     return platform::DayOfWeek(date);
 }
 
 PercentText HeaderTop(const MonthLayout& layout) {
-    return RowTops[layout.VerticalVariant - 1][0];
+    return WeekRowTop(layout, 0);
 }
 
 PercentText WeekRowTop(const MonthLayout& layout, int weekRow) {
-    return RowTops[layout.VerticalVariant - 1][weekRow];
+    return EntryAt(EntryAt(RowTops, layout.VerticalVariant - 1), weekRow);
 }
 
 PercentText ColumnLeft(const MonthLayout& layout, int column) {
-    return ColumnLefts[layout.HorizontalVariant - 1][column - 1];
+    return EntryAt(EntryAt(ColumnLefts, layout.HorizontalVariant - 1), column - 1);
 }
 
 std::vector<DayCell> DayCells(const MonthLayout& layout) {

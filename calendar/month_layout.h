@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +36,21 @@ constexpr std::array<std::array<PercentText, 7>, 2> ColumnLefts = {{
 constexpr int WeekRows = 5;
 constexpr int WeekdayColumns = 7;
 
+// An entry of a constant table by a 0-based position; a position outside the table raises
+// std::out_of_range instead of reading past its end.
+template <class Table> constexpr const auto& EntryAt(const Table& table, int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= table.size())
+        throw std::out_of_range("no table entry " + std::to_string(position));
+    return table[static_cast<std::size_t>(position)];
+}
+
 struct Placement {
-    int VerticalVariant = 1;
-    int HorizontalVariant = 1;
+    int VerticalVariant = 1;   // 1 top, 2 bottom
+    int HorizontalVariant = 1; // 1 left, 2 right
 };
 
 struct MonthLayout {
-    int MonthIndex = 0;
+    Month MonthIndex = Month::January;
     std::int32_t YearNumber = 0;
     int MonthLength = 31;
     int FirstWeekday = 1; // 1 = Sunday .. 7 = Saturday
@@ -59,17 +68,20 @@ struct DayCell {
     friend bool operator==(const DayCell&, const DayCell&) = default;
 };
 
-Placement PlacementFromPosition(int positionIndex);
-bool MessageBoxOnLeft(const MonthLayout& layout);
+Placement PlacementFromPosition(Position position);
+bool MessageBoxOnLeft(const Placement& placement);
 bool IsLeapYear(std::int32_t year);
-int MonthLengthOf(int monthIndex, std::int32_t year);
+int MonthLengthOf(Month month, std::int32_t year);
 
-std::string FirstOfMonthText(int monthIndex, std::int32_t year, DateOrder order);
+// The layout of a month whose 1st falls on `firstWeekday` (1 = Sunday), placed at a corner.
+MonthLayout MakeMonthLayout(Month month, std::int32_t year, Position position, int firstWeekday);
+
+std::string FirstOfMonthText(Month month, std::int32_t year, DateOrder order);
 
 // Reads the 1st's date text with the system's date reader. Raises ConvertError when the text is
 // not a date, or reads as a date other than the 1st of the month (a date order that differs from
 // the system's would otherwise lay the month out on a wrong weekday).
-int WeekdayOfFirst(int monthIndex, std::int32_t year, DateOrder order,
+int WeekdayOfFirst(Month month, std::int32_t year, DateOrder order,
                    const platform::DateReader& reader);
 
 PercentText HeaderTop(const MonthLayout& layout);

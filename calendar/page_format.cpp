@@ -106,21 +106,21 @@ void WriteDivDoc(TextSink& out) {
     out.Write(R"(<div ID="divDoc" STYLE="position:absolute; top:0; left:0;)");
 }
 
-void WriteResolution(TextSink& out, int resolutionIndex) {
-    out.WriteLine(Resolutions[resolutionIndex]);
+void WriteResolution(TextSink& out, Resolution resolution) {
+    out.WriteLine(Resolutions[IndexOf(resolution)]);
 }
 
 void WriteMonthTitle(TextSink& out, std::string_view standardColor, std::int32_t year,
-                     int monthIndex) {
+                     Month month) {
     Put(out, {R"(<div ID="Month" class="textb" style="color:)", standardColor,
               R"(; top:45%; left:45%;font-size:25pt;display:block"><center>)", Number(year), " ",
-              MonthNames[monthIndex], "</center></div>"});
+              MonthNames[IndexOf(month)], "</center></div>"});
     out.EndLine();
 }
 
 void WriteWeekdayHeading(TextSink& out, int column, std::string_view standardColor, PercentText top,
                          PercentText left) {
-    const Weekday& weekday = Weekdays[column - 1];
+    const Weekday& weekday = EntryAt(Weekdays, column - 1);
     Put(out, {R"(<div ID=")", weekday.Id, R"(" class="textb" style="color:)", standardColor,
               "; top:", top, "; left:", left, R"(; font-size:20pt; display:block"><center>)",
               weekday.Short, "</center></div>"});
@@ -157,18 +157,19 @@ void WriteMessageClosing(TextSink& out, int day) {
     out.EndLine();
 }
 
-void WriteMessageBox(TextSink& out, int monthIndex) {
-    Put(out, {R"(<div ID="messagebox" class="box"><CENTER>)", MonthNames[monthIndex],
+void WriteMessageBox(TextSink& out, Month month) {
+    Put(out, {R"(<div ID="messagebox" class="box"><CENTER>)", MonthNames[IndexOf(month)],
               "</CENTER></div>"});
     out.EndLine();
 }
 
-void WriteScript(TextSink& out, int monthIndex, std::string_view messageColor) {
+void WriteScript(TextSink& out, Month month, std::string_view messageColor) {
     out.WriteLine(R"(<script Language="JavaScript">)");
     out.WriteLine("function get(){");
     out.WriteLine(
         "var now = new Date(),day = now.getDate(),month = now.getMonth(),k = eval('d'+day);");
-    Put(out, {"if (month !== ", Number(monthIndex),
+    // The script's month counts from 0, as the choices do.
+    Put(out, {"if (month !== ", Number(static_cast<std::int32_t>(IndexOf(month))),
               R"() {alert('Incorrect Month for Calender !')} else k.style.color = ")", messageColor,
               R"("})"});
     out.EndLine();

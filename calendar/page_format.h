@@ -29,11 +29,10 @@ void WriteFont(TextSink& out, std::string_view fontFace);
 
 // Line 29: the screen block, then its size that ends the line.
 void WriteDivDoc(TextSink& out);
-void WriteResolution(TextSink& out, int resolutionIndex);
+void WriteResolution(TextSink& out, Resolution resolution);
 
 // Line 30.
-void WriteMonthTitle(TextSink& out, std::string_view standardColor, std::int32_t year,
-                     int monthIndex);
+void WriteMonthTitle(TextSink& out, std::string_view standardColor, std::int32_t year, Month month);
 
 // Lines 31..37, column 1 = Sunday .. 7 = Saturday.
 void WriteWeekdayHeading(TextSink& out, int column, std::string_view standardColor, PercentText top,
@@ -46,10 +45,10 @@ void WritePlainClosing(TextSink& out, int day);
 void WriteMouseOver(TextSink& out, int day);
 void WriteMessageClosing(TextSink& out, int day);
 
-void WriteMessageBox(TextSink& out, int monthIndex);
+void WriteMessageBox(TextSink& out, Month month);
 
 // Six lines: the script that colours today or warns of the wrong month.
-void WriteScript(TextSink& out, int monthIndex, std::string_view messageColor);
+void WriteScript(TextSink& out, Month month, std::string_view messageColor);
 
 // The hidden panel holding a day's message. The message is borrowed, not copied: it must stay
 // as it is until the sink is done.

@@ -193,10 +193,11 @@ calendar::CalendarSettings TMainP::ReadSettings() const {
     calendar::CalendarSettings settings;
     settings.DestinationText = ToLocal8Bit(ui->DestinPath->text());
     settings.YearText = ToLocal8Bit(ui->YearR->text());
-    settings.PositionIndex = ui->Position->itemIndex();
-    settings.ResolutionIndex = ui->Revolution->itemIndex();
-    settings.MonthIndex = ui->Month->itemIndex();
-    settings.DateOrder = static_cast<calendar::DateOrder>(ui->Debug->itemIndex());
+    settings.PositionIndex = calendar::ChoiceAt<calendar::Position>(ui->Position->itemIndex());
+    settings.ResolutionIndex =
+        calendar::ChoiceAt<calendar::Resolution>(ui->Revolution->itemIndex());
+    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(ui->Month->itemIndex());
+    settings.DateOrder = calendar::ChoiceAt<calendar::DateOrder>(ui->Debug->itemIndex());
     settings.StandardColor = ToLocal8Bit(ui->scolor->text());
     settings.DateColor = ToLocal8Bit(ui->dcolor->text());
     settings.MessageColor = ToLocal8Bit(ui->mcolor->text());

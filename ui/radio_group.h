@@ -37,7 +37,7 @@ private:
 
     QStringList items_;
     int columns_ = 1;
-    int index_ = -1;
+    int index_ = 0;
     QButtonGroup* buttons_;
     QGridLayout* grid_;
 };

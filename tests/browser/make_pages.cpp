@@ -3,6 +3,7 @@
 #include "calendar/generate_command.h"
 #include "calendar/month_layout.h"
 
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,33 +14,37 @@
 namespace {
 
 using namespace dayvane;
+using calendar::Month;
+using calendar::Position;
+using calendar::Resolution;
 
 struct PageCase {
     std::string Name;
     int Year;
-    int MonthIndex;
-    int PositionIndex;
-    int ResolutionIndex;
+    Month MonthIndex;
+    Position PositionIndex;
+    Resolution ResolutionIndex;
     // Ends the message of the 20th after 300 kB of plain text, where a browser that guesses
     // the encoding from the first bytes no longer looks.
     std::string LateText = "";
 };
 
 const std::vector<PageCase> Cases = {
-    {"top-left", 2015, 1, 0, 2},
-    {"bottom-left", 2015, 1, 1, 2},
-    {"top-right", 2015, 1, 2, 2},
-    {"bottom-right", 2015, 1, 3, 2},
-    {"640x480", 2015, 3, 0, 0},
-    {"800x600", 2015, 3, 3, 1},
-    {"four-week-rows", 2015, 1, 2, 0},
-    {"five-week-rows", 2015, 3, 2, 2},
-    {"six-week-rows", 2015, 4, 1, 2},
-    {"six-week-rows-december", 2000, 11, 0, 0},
-    {"late-unicode", 2015, 6, 0, 2, "Caf\xC3\xA9 \xE6\x97\xA5\xE5\x8E\x86"},
+    {"top-left", 2015, Month::February, Position::TopLeft, Resolution::Size1024x768},
+    {"bottom-left", 2015, Month::February, Position::BottomLeft, Resolution::Size1024x768},
+    {"top-right", 2015, Month::February, Position::TopRight, Resolution::Size1024x768},
+    {"bottom-right", 2015, Month::February, Position::BottomRight, Resolution::Size1024x768},
+    {"640x480", 2015, Month::April, Position::TopLeft, Resolution::Size640x480},
+    {"800x600", 2015, Month::April, Position::BottomRight, Resolution::Size800x600},
+    {"four-week-rows", 2015, Month::February, Position::TopRight, Resolution::Size640x480},
+    {"five-week-rows", 2015, Month::April, Position::TopRight, Resolution::Size1024x768},
+    {"six-week-rows", 2015, Month::May, Position::BottomLeft, Resolution::Size1024x768},
+    {"six-week-rows-december", 2000, Month::December, Position::TopLeft, Resolution::Size640x480},
+    {"late-unicode", 2015, Month::July, Position::TopLeft, Resolution::Size1024x768,
+     "Caf\xC3\xA9 \xE6\x97\xA5\xE5\x8E\x86"},
 };
 
-constexpr int Resolutions[][2] = {{640, 480}, {800, 600}, {1024, 768}};
+constexpr std::array<std::array<int, 2>, 3> Sizes = {{{640, 480}, {800, 600}, {1024, 768}}};
 
 calendar::DayMessages Messages(const PageCase& page) {
     calendar::DayMessages messages;
@@ -57,25 +62,19 @@ int Percent(calendar::PercentText text) {
 
 std::string Describe(const PageCase& page, const calendar::CalendarSettings& settings,
                      const calendar::DayMessages& messages, const platform::DateReader& dates) {
-    calendar::MonthLayout layout;
-    layout.MonthIndex = page.MonthIndex;
-    layout.YearNumber = page.Year;
-    layout.MonthLength = calendar::MonthLengthOf(page.MonthIndex, page.Year);
-    layout.FirstWeekday =
-        calendar::WeekdayOfFirst(page.MonthIndex, page.Year, settings.DateOrder, dates);
-    const auto placement = calendar::PlacementFromPosition(page.PositionIndex);
-    layout.VerticalVariant = placement.VerticalVariant;
-    layout.HorizontalVariant = placement.HorizontalVariant;
+    const calendar::MonthLayout layout = calendar::MakeMonthLayout(
+        page.MonthIndex, page.Year, page.PositionIndex,
+        calendar::WeekdayOfFirst(page.MonthIndex, page.Year, settings.DateOrder, dates));
+    const auto& size = Sizes[calendar::IndexOf(page.ResolutionIndex)];
 
     std::string json = "{\"name\": \"" + page.Name + "\", \"file\": \"" + page.Name +
                        ".html\", \"year\": " + std::to_string(page.Year) +
-                       ", \"month\": " + std::to_string(page.MonthIndex + 1) +
-                       ", \"width\": " + std::to_string(Resolutions[page.ResolutionIndex][0]) +
-                       ", \"height\": " + std::to_string(Resolutions[page.ResolutionIndex][1]) +
-                       ", \"standardColor\": \"" + settings.StandardColor +
-                       "\", \"dateColor\": \"" + settings.DateColor + "\", \"messageColor\": \"" +
-                       settings.MessageColor + "\", \"lateText\": \"" + page.LateText +
-                       "\", \"messageDays\": [";
+                       ", \"month\": " + std::to_string(calendar::IndexOf(page.MonthIndex) + 1) +
+                       ", \"width\": " + std::to_string(size[0]) +
+                       ", \"height\": " + std::to_string(size[1]) + ", \"standardColor\": \"" +
+                       settings.StandardColor + "\", \"dateColor\": \"" + settings.DateColor +
+                       "\", \"messageColor\": \"" + settings.MessageColor + "\", \"lateText\": \"" +
+                       page.LateText + "\", \"messageDays\": [";
     const char* comma = "";
     for (int day = 1; day <= 31; ++day)
         if (messages.HasMessage(day)) {

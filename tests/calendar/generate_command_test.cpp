@@ -37,7 +37,7 @@ protected:
         // February 2015 at the top left for 1024 x 768, one message on Saturday the 14th.
         settings_.DestinationText = Page();
         settings_.YearText = "2015";
-        settings_.MonthIndex = 1;
+        settings_.MonthIndex = Month::February;
         settings_.BackgroundImage = R"(C:\pic\sky.jpg)";
         messages_.Append(14, "Dentist at 10<BR>");
     }
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Destinations, GenerateFileFailure,
                                            FileFailureCase{"folder.html", "File access denied"},
                                            // Nobody reads the pipe: an error at once, no hang.
                                            FileFailureCase{"unread-pipe.html", "I/O error 6"}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(GenerateTest, FullDiskIsAnErrorNotAFinishedPage) {
     settings_.DestinationText = "/dev/full";
@@ -195,7 +195,7 @@ TEST_F(GenerateTest, DateOrderThatMisreadsTheFirstIsRejected) {
 
 TEST_F(GenerateTest, NoDayOfASixWeekMonthIsLost) {
     settings_.YearText = "2000";
-    settings_.MonthIndex = 11; // the 1st is a Friday, the 31st a Sunday
+    settings_.MonthIndex = Month::December; // the 1st is a Friday, the 31st a Sunday
     Run();
     const std::string page = ReadBytes(Page());
     EXPECT_NE(page.find("<div ID=\"d31\" class=\"textb\" style=\"color:ff0000; top:20%; left: 6%\">"
@@ -204,7 +204,7 @@ TEST_F(GenerateTest, NoDayOfASixWeekMonthIsLost) {
 }
 
 TEST_F(GenerateTest, WritesEveryMessagePanelInDayOrderWhateverTheMonth) {
-    settings_.MonthIndex = 3; // April has no 31st
+    settings_.MonthIndex = Month::April; // April has no 31st
     messages_.Append(31, "Pay rent<BR>");
     messages_.Append(3, "Call home<BR>");
     Run();
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CountCase {
     const char* Year;
-    int MonthIndex;
+    Month MonthIndex;
     std::vector<int> MessageDays;
     int Advances;
 };
@@ -311,10 +311,10 @@ TEST_P(GenerateProgress, AdvancesOncePerStepAndTheBarHoldsAtItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Months, GenerateProgress,
-                         ::testing::Values(CountCase{"2000", 9, {}, 113},
-                                           CountCase{"2015", 1, {14}, 109},
-                                           CountCase{"2015", 1, {14, 31}, 109},
-                                           CountCase{"2000", 0, {1, 30, 31}, 119}));
+                         ::testing::Values(CountCase{"2000", Month::October, {}, 113},
+                                           CountCase{"2015", Month::February, {14}, 109},
+                                           CountCase{"2015", Month::February, {14, 31}, 109},
+                                           CountCase{"2000", Month::January, {1, 30, 31}, 119}));
 
 } // namespace
 } // namespace dayvane::calendar

@@ -26,7 +26,8 @@ TEST(GenerateStress, ThousandCommandsWithFullDaysKeepThePageExactAndTheHeapFlat)
     CalendarSettings settings;
     settings.DestinationText = folder.File("calendar.html");
     settings.YearText = "2000";
-    settings.MonthIndex = 11; // December 2000: six week rows, so day 31 takes the spare cell
+    settings.MonthIndex =
+        calendar::Month::December; // December 2000: six week rows, so day 31 takes the spare cell
     DayMessages messages;
     for (int day = 1; day <= 31; ++day)
         messages.Append(day,

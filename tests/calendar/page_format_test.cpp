@@ -51,12 +51,12 @@ TEST(StyleSheet, DeclaresUtf8AfterTheDocumentTypeWithoutCountingALine) {
 TEST(ScreenBlock, EndsWithTheChosenResolution) {
     EXPECT_EQ(Written([](TextSink& out) {
                   WriteDivDoc(out);
-                  WriteResolution(out, 0);
+                  WriteResolution(out, Resolution::Size640x480);
               }),
               R"(<div ID="divDoc" STYLE="position:absolute; top:0; left:0;width:640; )"
               R"(height:480"></div>)"
               "\r\n");
-    EXPECT_EQ(Written([](TextSink& out) { WriteResolution(out, 1); }),
+    EXPECT_EQ(Written([](TextSink& out) { WriteResolution(out, Resolution::Size800x600); }),
               "width:800; height:600\"></div>\r\n");
 }
 
@@ -67,11 +67,13 @@ TEST(Body, WritesAnEmptyBackgroundAsAnEmptyText) {
 }
 
 TEST(MonthTitle, CarriesTheYearNumberAsParsed) {
-    EXPECT_EQ(Written([](TextSink& out) { WriteMonthTitle(out, "ff0000", 2000, 0); }),
+    EXPECT_EQ(Written([](TextSink& out) { WriteMonthTitle(out, "ff0000", 2000, Month::January); }),
               R"(<div ID="Month" class="textb" style="color:ff0000; top:45%; left:45%;)"
               R"(font-size:25pt;display:block"><center>2000 January</center></div>)"
               "\r\n");
-    EXPECT_EQ(Written([](TextSink& out) { WriteMonthTitle(out, "ff0000", -2147483647 - 1, 11); }),
+    EXPECT_EQ(Written([](TextSink& out) {
+                  WriteMonthTitle(out, "ff0000", -2147483647 - 1, Month::December);
+              }),
               R"(<div ID="Month" class="textb" style="color:ff0000; top:45%; left:45%;)"
               R"(font-size:25pt;display:block"><center>-2147483648 December</center></div>)"
               "\r\n");
@@ -93,7 +95,7 @@ TEST(DayCellPieces, SundayCellWithAMessageKeepsItsColourAndOneBlankBeforeTheMark
 }
 
 TEST(Script, ComparesWithTheZeroBasedMonth) {
-    const auto fourthLine = [](int monthIndex, std::string_view color) {
+    const auto fourthLine = [](Month monthIndex, std::string_view color) {
         std::istringstream lines(
             Written([&](TextSink& out) { WriteScript(out, monthIndex, color); }));
         std::string line;
@@ -101,11 +103,11 @@ TEST(Script, ComparesWithTheZeroBasedMonth) {
             std::getline(lines, line);
         return line;
     };
-    EXPECT_EQ(fourthLine(0, "0000ff"),
+    EXPECT_EQ(fourthLine(Month::January, "0000ff"),
               R"(if (month !== 0) {alert('Incorrect Month for Calender !')} else )"
               R"(k.style.color = "0000ff"})"
               "\r");
-    EXPECT_EQ(fourthLine(11, "abc"),
+    EXPECT_EQ(fourthLine(Month::December, "abc"),
               R"(if (month !== 11) {alert('Incorrect Month for Calender !')} else )"
               R"(k.style.color = "abc"})"
               "\r");

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"EmptyMiddleLine", {"A", "", "B"}, 1, " 5", "A<BR><BR>B<BR>"},
                       AddCase{"MarkupKept", {R"(<b>"x"</b> &)"}, 1, "+5", R"(<b>"x"</b> &<BR>)"},
                       AddCase{"EmptyMemo", {}, 1, "not read", ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 class AddMessageRejects : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 

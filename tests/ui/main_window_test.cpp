@@ -186,7 +186,7 @@ private slots:
         calendar::CalendarSettings settings;
         settings.DestinationText = folder_->File("expected.html");
         settings.YearText = "2015";
-        settings.MonthIndex = 1;
+        settings.MonthIndex = calendar::Month::February;
         settings.BackgroundImage = R"(C:\pic\sky.jpg)";
         calendar::ProgressRange bar;
         calendar::Generate(settings, {}, {bar, [](const auto&, const auto&) {}, FixedDates()});
