@@ -8,7 +8,7 @@ class QLabel;
 
 namespace dayvane::ui {
 
-// The text with its NUL characters dropped. The edit controls the windows are designed for
+// The text with its NUL characters dropped. Edit controls as this program's users know them
 // cannot hold NUL: text pasted with one would otherwise read differently from how it shows.
 QString WithoutNul(QString text);
 
@@ -21,8 +21,8 @@ public:
     State validate(QString& input, int& position) const override;
 };
 
-// Sets a label's caption and sizes the label to it, as labels of the designed windows size
-// themselves to their text. A caption wider than `maxWidth` is elided in the middle.
+// Sets a label's caption and sizes the label to it, as this program's labels size themselves
+// to their text. A caption wider than `maxWidth` is elided in the middle.
 void SetCaption(QLabel& label, const QString& caption, int maxWidth = QWIDGETSIZE_MAX);
 
 } // namespace dayvane::ui

@@ -1,4 +1,5 @@
 #include "calendar/generate_command.h"
+#include "calendar/month_layout.h"
 #include "platform/runtime_error.h"
 #include "tests/support/raised.h"
 #include "tests/support/temp_folder.h"
@@ -12,10 +13,10 @@
 namespace dayvane::calendar {
 namespace {
 
-using dayvane::testing::RaisedMessage;
-using dayvane::testing::ReadBytes;
-using dayvane::testing::TempFolder;
-using dayvane::testing::WriteBytes;
+using dayvane::test::RaisedMessage;
+using dayvane::test::ReadBytes;
+using dayvane::test::TempFolder;
+using dayvane::test::WriteBytes;
 
 struct Report {
     std::string First;
@@ -31,7 +32,7 @@ void PrintTo(const Report& report, std::ostream* out) {
 const Report Finished{"Generation Finish !", std::nullopt};
 const std::string OldPage = "the page of last month\r\n";
 
-class GenerateTest : public ::testing::Test {
+class GenerateTest : public testing::Test {
 protected:
     GenerateTest() {
         // February 2015 at the top left for 1024 x 768, one message on Saturday the 14th.
@@ -67,7 +68,7 @@ protected:
     std::vector<Report> reports_;
 };
 
-TEST_F(GenerateTest, WritesTheWorkedExampleByteForByteToTheTypedDestination) {
+TEST_F(GenerateTest, WritesFebruary2015ByteForByteToTheTypedDestination) {
     Run();
     EXPECT_EQ(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
     EXPECT_EQ(bar_.Position(), ProgressMax);
@@ -90,8 +91,12 @@ struct MissingCase {
     const char* Report;
 };
 
+void PrintTo(const MissingCase& c, std::ostream* out) {
+    *out << "destination \"" << c.Destination << "\", year \"" << c.Year << '"';
+}
+
 class GenerateMissingInput : public GenerateTest,
-                             public ::testing::WithParamInterface<MissingCase> {};
+                             public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(GenerateMissingInput, ReportsWhatIsMissingAndTouchesNoFile) {
     settings_.DestinationText = GetParam().Destination;
@@ -106,13 +111,13 @@ TEST_P(GenerateMissingInput, ReportsWhatIsMissingAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, GenerateMissingInput,
-                         ::testing::Values(MissingCase{"", "", "Filename and Year"},
-                                           MissingCase{"page.html", "", "Year"},
-                                           MissingCase{"", "2000", "Destination filename"},
-                                           MissingCase{"   ", "2000", "Destination filename"},
-                                           MissingCase{"   ", "", "Filename and Year"}));
+                         testing::Values(MissingCase{"", "", "Filename and Year"},
+                                         MissingCase{"page.html", "", "Year"},
+                                         MissingCase{"", "2000", "Destination filename"},
+                                         MissingCase{"   ", "2000", "Destination filename"},
+                                         MissingCase{"   ", "", "Filename and Year"}));
 
-class GenerateBadYear : public GenerateTest, public ::testing::WithParamInterface<const char*> {};
+class GenerateBadYear : public GenerateTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(GenerateBadYear, ShowsTheConversionErrorBeforeTouchingTheFile) {
     WriteBytes(Page(), OldPage);
@@ -126,7 +131,7 @@ TEST_P(GenerateBadYear, ShowsTheConversionErrorBeforeTouchingTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(YearTexts, GenerateBadYear,
-                         ::testing::Values("2000 ", "2O00", "-", "  ", "20.00"));
+                         testing::Values("2000 ", "2O00", "-", "  ", "20.00"));
 
 TEST_F(GenerateTest, ReadsABlankBeforeTheYear) {
     settings_.YearText = " 2015";
@@ -139,8 +144,12 @@ struct FileFailureCase {
     const char* Message;
 };
 
+void PrintTo(const FileFailureCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class GenerateFileFailure : public GenerateTest,
-                            public ::testing::WithParamInterface<FileFailureCase> {};
+                            public testing::WithParamInterface<FileFailureCase> {};
 
 TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere) {
     WriteBytes(folder_.File("read-only.html"), OldPage);
@@ -158,12 +167,12 @@ TEST_P(GenerateFileFailure, StopsWhenCreatingTheFileAndKeepsWhatWasThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, GenerateFileFailure,
-                         ::testing::Values(FileFailureCase{"missing/calendar.html",
-                                                           "Invalid filename"},
-                                           FileFailureCase{"read-only.html", "File access denied"},
-                                           FileFailureCase{"folder.html", "File access denied"},
-                                           // Nobody reads the pipe: an error at once, no hang.
-                                           FileFailureCase{"unread-pipe.html", "I/O error 6"}),
+                         testing::Values(FileFailureCase{"missing/calendar.html",
+                                                         "Invalid filename"},
+                                         FileFailureCase{"read-only.html", "File access denied"},
+                                         FileFailureCase{"folder.html", "File access denied"},
+                                         // Nobody reads the pipe: an error at once, no hang.
+                                         FileFailureCase{"unread-pipe.html", "I/O error 6"}),
                          [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(GenerateTest, FullDiskIsAnErrorNotAFinishedPage) {
@@ -232,7 +241,7 @@ void PrintTo(const EncodingCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class GenerateEncoding : public GenerateTest, public ::testing::WithParamInterface<EncodingCase> {};
+class GenerateEncoding : public GenerateTest, public testing::WithParamInterface<EncodingCase> {};
 
 // A browser reads a page without a declaration in its own legacy encoding, which garbles any
 // byte outside ASCII; a page of plain ASCII stays as it always was.
@@ -257,7 +266,7 @@ TEST_P(GenerateEncoding, DeclaresUtf8AsLineTwoExactlyWhenTheTextIsNotAscii) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, GenerateEncoding,
-    ::testing::Values(
+    testing::Values(
         EncodingCase{"ascii", [](CalendarSettings&, DayMessages&) {}, false},
         EncodingCase{"message",
                      [](CalendarSettings&, DayMessages& m) { m.Append(14, "Caf\xC3\xA9"); }, true},
@@ -292,7 +301,12 @@ struct CountCase {
     int Advances;
 };
 
-class GenerateProgress : public GenerateTest, public ::testing::WithParamInterface<CountCase> {};
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << MonthNames[IndexOf(c.MonthIndex)] << ' ' << c.Year << " with " << c.MessageDays.size()
+         << " message days";
+}
+
+class GenerateProgress : public GenerateTest, public testing::WithParamInterface<CountCase> {};
 
 // 47 advances before the cells, 2 per cell and 2 more per cell with a message, 4 after them.
 TEST_P(GenerateProgress, AdvancesOncePerStepAndTheBarHoldsAtItsEnd) {
@@ -311,10 +325,10 @@ TEST_P(GenerateProgress, AdvancesOncePerStepAndTheBarHoldsAtItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Months, GenerateProgress,
-                         ::testing::Values(CountCase{"2000", Month::October, {}, 113},
-                                           CountCase{"2015", Month::February, {14}, 109},
-                                           CountCase{"2015", Month::February, {14, 31}, 109},
-                                           CountCase{"2000", Month::January, {1, 30, 31}, 119}));
+                         testing::Values(CountCase{"2000", Month::October, {}, 113},
+                                         CountCase{"2015", Month::February, {14}, 109},
+                                         CountCase{"2015", Month::February, {14, 31}, 109},
+                                         CountCase{"2000", Month::January, {1, 30, 31}, 119}));
 
 } // namespace
 } // namespace dayvane::calendar

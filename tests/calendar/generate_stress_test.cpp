@@ -9,8 +9,8 @@
 namespace dayvane::calendar {
 namespace {
 
-using dayvane::testing::ReadBytes;
-using dayvane::testing::TempFolder;
+using dayvane::test::ReadBytes;
+using dayvane::test::TempFolder;
 
 constexpr std::size_t MessageBytes = 100 * 1024;
 constexpr int Commands = 1000;

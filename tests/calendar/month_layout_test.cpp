@@ -17,7 +17,11 @@ struct CornerCase {
     bool MessageBoxOnLeft;
 };
 
-class Corners : public ::testing::TestWithParam<CornerCase> {};
+void PrintTo(const CornerCase& c, std::ostream* out) {
+    *out << "position " << IndexOf(c.PositionIndex);
+}
+
+class Corners : public testing::TestWithParam<CornerCase> {};
 
 TEST_P(Corners, PlaceHeadingsColumnsAndMessagePanel) {
     const CornerCase& c = GetParam();
@@ -32,10 +36,10 @@ TEST_P(Corners, PlaceHeadingsColumnsAndMessagePanel) {
 
 INSTANTIATE_TEST_SUITE_P(
     FourCorners, Corners,
-    ::testing::Values(CornerCase{Position::TopLeft, "10%", " 6%", "42%", "40%", false},
-                      CornerCase{Position::BottomLeft, "60%", " 6%", "42%", "90%", false},
-                      CornerCase{Position::TopRight, "10%", "58%", "94%", "40%", true},
-                      CornerCase{Position::BottomRight, "60%", "58%", "94%", "90%", true}));
+    testing::Values(CornerCase{Position::TopLeft, "10%", " 6%", "42%", "40%", false},
+                    CornerCase{Position::BottomLeft, "60%", " 6%", "42%", "90%", false},
+                    CornerCase{Position::TopRight, "10%", "58%", "94%", "40%", true},
+                    CornerCase{Position::BottomRight, "60%", "58%", "94%", "90%", true}));
 
 TEST(Tables, AreNeverReadOutsideThemselves) {
     const MonthLayout layout = MakeMonthLayout(Month::March, 2000, Position::TopLeft, 4);
@@ -99,7 +103,7 @@ TEST(WeekdayOfFirst, ReadsTheDateInTheSystemsOrder) {
 }
 
 TEST(WeekdayOfFirst, RejectsATextTheSystemCannotRead) {
-    EXPECT_EQ(testing::RaisedMessage<platform::ConvertError>([] {
+    EXPECT_EQ(test::RaisedMessage<platform::ConvertError>([] {
                   WeekdayOfFirst(Month::March, 2000, DateOrder::YearMonthDay, DayFirstReader);
               }),
               "'2000/03/01' is not a valid date");
@@ -107,7 +111,7 @@ TEST(WeekdayOfFirst, RejectsATextTheSystemCannotRead) {
 
 TEST(WeekdayOfFirst, RejectsADateThatIsNotTheFirstOfTheMonth) {
     // Read day first, 03/01/2000 would be the 3rd of January: a wrong weekday, never a page.
-    EXPECT_EQ(testing::RaisedMessage<platform::ConvertError>([] {
+    EXPECT_EQ(test::RaisedMessage<platform::ConvertError>([] {
                   WeekdayOfFirst(Month::March, 2000, DateOrder::MonthDayYear, DayFirstReader);
               }),
               "'03/01/2000' is not a valid date");
@@ -120,7 +124,11 @@ struct MonthCase {
     int FirstWeekday;
 };
 
-class DayCellsOf : public ::testing::TestWithParam<MonthCase> {
+void PrintTo(const MonthCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class DayCellsOf : public testing::TestWithParam<MonthCase> {
 protected:
     static MonthLayout Layout(Position position) {
         return MakeMonthLayout(GetParam().MonthIndex, GetParam().Year, position,
@@ -147,13 +155,13 @@ TEST_P(DayCellsOf, GiveEveryDayItsWeekdayColumnInDayOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Months, DayCellsOf,
-                         ::testing::Values(MonthCase{"October2000", Month::October, 2000, 1},
-                                           MonthCase{"February2003", Month::February, 2003, 7},
-                                           MonthCase{"February2015", Month::February, 2015, 1},
-                                           MonthCase{"February2004", Month::February, 2004, 1},
-                                           MonthCase{"January2000", Month::January, 2000, 7},
-                                           MonthCase{"April2000", Month::April, 2000, 7},
-                                           MonthCase{"December2000", Month::December, 2000, 6}),
+                         testing::Values(MonthCase{"October2000", Month::October, 2000, 1},
+                                         MonthCase{"February2003", Month::February, 2003, 7},
+                                         MonthCase{"February2015", Month::February, 2015, 1},
+                                         MonthCase{"February2004", Month::February, 2004, 1},
+                                         MonthCase{"January2000", Month::January, 2000, 7},
+                                         MonthCase{"April2000", Month::April, 2000, 7},
+                                         MonthCase{"December2000", Month::December, 2000, 6}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(DayCells, SpotChecksOfWellKnownMonths) {

@@ -23,7 +23,11 @@ struct AddCase {
     std::string Expected;
 };
 
-class AddMessageAppends : public ::testing::TestWithParam<AddCase> {};
+void PrintTo(const AddCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class AddMessageAppends : public testing::TestWithParam<AddCase> {};
 
 TEST_P(AddMessageAppends, EachLineFollowedByABreak) {
     calendar::DayMessages messages;
@@ -36,32 +40,31 @@ TEST_P(AddMessageAppends, EachLineFollowedByABreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Memos, AddMessageAppends,
-    ::testing::Values(AddCase{"OneLine", {"Dentist"}, 1, "5", "Dentist<BR>"},
-                      AddCase{"AddedTwice", {"Dentist"}, 2, "5", "Dentist<BR>Dentist<BR>"},
-                      AddCase{"EmptyMiddleLine", {"A", "", "B"}, 1, " 5", "A<BR><BR>B<BR>"},
-                      AddCase{"MarkupKept", {R"(<b>"x"</b> &)"}, 1, "+5", R"(<b>"x"</b> &<BR>)"},
-                      AddCase{"EmptyMemo", {}, 1, "not read", ""}),
+    testing::Values(AddCase{"OneLine", {"Dentist"}, 1, "5", "Dentist<BR>"},
+                    AddCase{"AddedTwice", {"Dentist"}, 2, "5", "Dentist<BR>Dentist<BR>"},
+                    AddCase{"EmptyMiddleLine", {"A", "", "B"}, 1, " 5", "A<BR><BR>B<BR>"},
+                    AddCase{"MarkupKept", {R"(<b>"x"</b> &)"}, 1, "+5", R"(<b>"x"</b> &<BR>)"},
+                    AddCase{"EmptyMemo", {}, 1, "not read", ""}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-class AddMessageRejects : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+class AddMessageRejects : public testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(AddMessageRejects, TheDayFieldAndAppendsNothing) {
     calendar::DayMessages messages;
     const std::string day = GetParam().first;
-    EXPECT_EQ(testing::RaisedMessage<platform::RuntimeError>(
-                  [&] { AddMessage({"line"}, day, messages); }),
-              GetParam().second);
+    EXPECT_EQ(
+        test::RaisedMessage<platform::RuntimeError>([&] { AddMessage({"line"}, day, messages); }),
+        GetParam().second);
     for (int slot = 1; slot <= 31; ++slot)
         EXPECT_FALSE(messages.HasMessage(slot));
 }
 
 INSTANTIATE_TEST_SUITE_P(DayFields, AddMessageRejects,
-                         ::testing::Values(std::pair{"abc", "'abc' is not a valid integer value"},
-                                           std::pair{"", "'' is not a valid integer value"},
-                                           std::pair{"0", "'0' is not a day of the month (1-31)"},
-                                           std::pair{"32", "'32' is not a day of the month (1-31)"},
-                                           std::pair{"-1",
-                                                     "'-1' is not a day of the month (1-31)"}));
+                         testing::Values(std::pair{"abc", "'abc' is not a valid integer value"},
+                                         std::pair{"", "'' is not a valid integer value"},
+                                         std::pair{"0", "'0' is not a day of the month (1-31)"},
+                                         std::pair{"32", "'32' is not a day of the month (1-31)"},
+                                         std::pair{"-1", "'-1' is not a day of the month (1-31)"}));
 
 } // namespace
 } // namespace dayvane::messages

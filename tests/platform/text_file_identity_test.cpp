@@ -19,10 +19,10 @@
 namespace dayvane::platform {
 namespace {
 
-using dayvane::testing::FailAfter;
-using dayvane::testing::ReadBytes;
-using dayvane::testing::TempFolder;
-using dayvane::testing::WriteBytes;
+using dayvane::test::FailAfter;
+using dayvane::test::ReadBytes;
+using dayvane::test::TempFolder;
+using dayvane::test::WriteBytes;
 
 constexpr uid_t Nobody = 65534;
 constexpr char NewPage[] = "new page\r\n";
@@ -70,7 +70,7 @@ template <class Action> int RunUnprivileged(Action action) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
-class TextFileIdentity : public ::testing::Test {
+class TextFileIdentity : public testing::Test {
 protected:
     void SetUp() override {
         page_ = folder_.File("page.html");

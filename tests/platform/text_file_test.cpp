@@ -11,13 +11,13 @@
 namespace dayvane::platform {
 namespace {
 
-using dayvane::testing::FailAfter;
-using dayvane::testing::FailingSyncs;
-using dayvane::testing::ReadBytes;
-using dayvane::testing::ShortWrites;
-using dayvane::testing::TempFolder;
-using dayvane::testing::WatchedSyncs;
-using dayvane::testing::WriteBytes;
+using dayvane::test::FailAfter;
+using dayvane::test::FailingSyncs;
+using dayvane::test::ReadBytes;
+using dayvane::test::ShortWrites;
+using dayvane::test::TempFolder;
+using dayvane::test::WatchedSyncs;
+using dayvane::test::WriteBytes;
 
 struct ErrnoCase {
     int Errno;
@@ -25,7 +25,11 @@ struct ErrnoCase {
     const char* Message;
 };
 
-class InOutErrorFromErrno : public ::testing::TestWithParam<ErrnoCase> {};
+void PrintTo(const ErrnoCase& c, std::ostream* out) {
+    *out << "errno " << c.Errno;
+}
+
+class InOutErrorFromErrno : public testing::TestWithParam<ErrnoCase> {};
 
 TEST_P(InOutErrorFromErrno, MapsToTheNumberedCode) {
     const InOutError error = InOutError::FromErrno(GetParam().Errno);
@@ -35,7 +39,7 @@ TEST_P(InOutErrorFromErrno, MapsToTheNumberedCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     SystemErrors, InOutErrorFromErrno,
-    ::testing::Values(
+    testing::Values(
         ErrnoCase{ENOENT, 3, "Invalid filename"}, ErrnoCase{ENOTDIR, 3, "Invalid filename"},
         ErrnoCase{EACCES, 5, "File access denied"}, ErrnoCase{EPERM, 5, "File access denied"},
         ErrnoCase{EROFS, 5, "File access denied"}, ErrnoCase{EISDIR, 5, "File access denied"},
@@ -51,7 +55,7 @@ TEST(InOutErrorMessages, NamedCodesKeepTheirTexts) {
     EXPECT_STREQ(InOutError(32).what(), "I/O error 32");
 }
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public testing::Test {
 protected:
     // Writes two lines, one in two statements, and closes.
     static void WritePage(TextFile& file, const std::string& name) {
@@ -234,7 +238,7 @@ void PrintTo(const TemporaryNameCase& c, std::ostream* os) {
     *os << c.FileName.size() << "-byte name";
 }
 
-class TemporaryName : public ::testing::TestWithParam<TemporaryNameCase> {};
+class TemporaryName : public testing::TestWithParam<TemporaryNameCase> {};
 
 TEST_P(TemporaryName, KeepsWholeCharactersOfTheNameWithinTheLimit) {
     const std::string name = TemporaryNameFor(GetParam().FileName, "abc123");
@@ -253,11 +257,11 @@ std::string Repeat(const std::string& text, int times) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TemporaryName,
-    ::testing::Values(TemporaryNameCase{"page.html", ".page.html.abc123.tmp"},
-                      TemporaryNameCase{std::string(255, 'n'),
-                                        "." + std::string(243, 'n') + ".abc123.tmp"},
-                      // 243 bytes would end inside the 82nd character.
-                      TemporaryNameCase{Repeat(Ri, 85), "." + Repeat(Ri, 81) + ".abc123.tmp"}));
+    testing::Values(TemporaryNameCase{"page.html", ".page.html.abc123.tmp"},
+                    TemporaryNameCase{std::string(255, 'n'),
+                                      "." + std::string(243, 'n') + ".abc123.tmp"},
+                    // 243 bytes would end inside the 82nd character.
+                    TemporaryNameCase{Repeat(Ri, 85), "." + Repeat(Ri, 81) + ".abc123.tmp"}));
 
 } // namespace
 } // namespace dayvane::platform

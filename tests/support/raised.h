@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace dayvane::testing {
+namespace dayvane::test {
 
 // The message of the Error that running the action raises, or "(nothing raised)".
 template <class Error, class Action> std::string RaisedMessage(Action&& action) {
@@ -14,4 +14,4 @@ template <class Error, class Action> std::string RaisedMessage(Action&& action) 
     return "(nothing raised)";
 }
 
-} // namespace dayvane::testing
+} // namespace dayvane::test

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <vector>
 
-namespace dayvane::testing {
+namespace dayvane::test {
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dayvane-test-XXXXXX").string();
@@ -45,4 +45,4 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-} // namespace dayvane::testing
+} // namespace dayvane::test

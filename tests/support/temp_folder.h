@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace dayvane::testing {
+namespace dayvane::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -25,4 +25,4 @@ private:
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
-} // namespace dayvane::testing
+} // namespace dayvane::test

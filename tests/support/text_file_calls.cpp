@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace dayvane::testing {
+namespace dayvane::test {
 
 namespace {
 
@@ -58,4 +58,4 @@ int WatchedSyncs::Sync(int fd) const {
     return fsync(fd);
 }
 
-} // namespace dayvane::testing
+} // namespace dayvane::test

@@ -5,7 +5,7 @@
 #include <string>
 
 // Stand-ins for the system calls of a TextFile, each showing one way a disk can behave.
-namespace dayvane::testing {
+namespace dayvane::test {
 
 // Takes at most `most` bytes per write, as a pipe or a signal can make a write fall short.
 class ShortWrites final : public platform::FileCalls {
@@ -51,4 +51,4 @@ private:
     mutable std::string seen_;
 };
 
-} // namespace dayvane::testing
+} // namespace dayvane::test

@@ -14,7 +14,7 @@
 
 using namespace dayvane;
 
-class KeyboardTest : public testing::WindowFixture {
+class KeyboardTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
@@ -146,7 +146,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return testing::RunWindowTests<KeyboardTest>(argc, argv);
+    return test::RunWindowTests<KeyboardTest>(argc, argv);
 }
 
 #include "keyboard_test.moc"

@@ -28,9 +28,9 @@
 #include <memory>
 
 using namespace dayvane;
-using dayvane::testing::AlertSeen;
-using dayvane::testing::FixedDates;
-using dayvane::testing::ReadBytes;
+using dayvane::test::AlertSeen;
+using dayvane::test::FixedDates;
+using dayvane::test::ReadBytes;
 
 namespace {
 
@@ -40,7 +40,7 @@ const QStringList Groups = {"Destg",    "Bkimage",    "Month", "Year",     "Debu
 
 } // namespace
 
-class MainWindowTest : public testing::WindowFixture {
+class MainWindowTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
@@ -60,7 +60,7 @@ private:
     }
 
 private slots:
-    void startsOnTheDestinationPageWithTheDesignedValues() {
+    void startsOnTheDestinationPageWithItsStartingValues() {
         QCOMPARE(window_->windowTitle(), "Tamrik Dayvane Generator ver 1.05");
         QCOMPARE(window_->centralWidget()->size(), QSize(640, 480));
         QCOMPARE(window_->minimumSize(), window_->maximumSize());
@@ -167,7 +167,7 @@ private slots:
 
     void generatesTheSamePageByEveryRoute() {
         QFETCH(QString, route);
-        FillInWorkedExample();
+        FillInFebruary2015();
         SelectPage(3);
         const std::function<void()> trigger = [&] {
             if (route == "button")
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 0);
         QCOMPARE(folder_->Listing(), "");
 
-        FillInWorkedExample();
+        FillInFebruary2015();
         seen = GenerateAndReadAlert([&] { Find<QAction>("MNew")->trigger(); });
         QCOMPARE(seen.First, "Generation Finish !");
         QCOMPARE(seen.Second, "");
@@ -376,7 +376,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return testing::RunWindowTests<MainWindowTest>(argc, argv);
+    return test::RunWindowTests<MainWindowTest>(argc, argv);
 }
 
 #include "main_window_test.moc"

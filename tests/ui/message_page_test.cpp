@@ -11,7 +11,7 @@
 #include <string>
 
 using namespace dayvane;
-using dayvane::testing::ReadBytes;
+using dayvane::test::ReadBytes;
 
 namespace {
 
@@ -38,7 +38,7 @@ bool HasMouseOver(const std::string& page, int day) {
 
 } // namespace
 
-class MessagePageTest : public testing::WindowFixture {
+class MessagePageTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(Find<QLineEdit>("MDate")->text(), "");
         QCOMPARE(Memo()->toPlainText(), "Dentist at 10");
 
-        FillInWorkedExample();
+        FillInFebruary2015();
         GenerateAndReadAlert([&] { ClickGenerate(); });
         QCOMPARE(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
     }
@@ -128,7 +128,7 @@ private slots:
         const QString paragraph =
             QString("Bring the slides, the projector cable and the signed forms. ").repeated(4);
         AddMessage("5", paragraph);
-        FillInWorkedExample();
+        FillInFebruary2015();
         const std::string panel = PanelText(GenerateMonth(1), 5);
 
         const QStringList lines = QString::fromStdString(panel).split("<BR>");
@@ -142,7 +142,7 @@ private slots:
 
     void dayThirtyOneWaitsInAprilAndShowsInMay() {
         AddMessage("31", "Pay rent");
-        FillInWorkedExample();
+        FillInFebruary2015();
 
         const std::string april = GenerateMonth(3);
         QCOMPARE(PanelText(april, 31), "Pay rent<BR>");
@@ -157,7 +157,7 @@ private slots:
     void panelsFollowDayOrderNotEntryOrder() {
         AddMessage("20", "Team lunch");
         AddMessage("3", "Call home");
-        FillInWorkedExample();
+        FillInFebruary2015();
         const std::string page = GenerateMonth(1);
         const auto third = page.find("<div ID=\"s3\"");
         const auto twentieth = page.find("<div ID=\"s20\"");
@@ -169,7 +169,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return testing::RunWindowTests<MessagePageTest>(argc, argv);
+    return test::RunWindowTests<MessagePageTest>(argc, argv);
 }
 
 #include "message_page_test.moc"

@@ -13,8 +13,8 @@
 #include <QPushButton>
 
 using namespace dayvane;
-using dayvane::testing::ReadBytes;
-using dayvane::testing::WriteBytes;
+using dayvane::test::ReadBytes;
+using dayvane::test::WriteBytes;
 
 namespace {
 
@@ -68,7 +68,7 @@ const QString InstalledFace = "DejaVu Serif";
 
 } // namespace
 
-class PickersTest : public testing::WindowFixture {
+class PickersTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
@@ -81,7 +81,7 @@ private:
     QString Path(const char* name) const { return QString::fromStdString(folder_->File(name)); }
 
 private slots:
-    void destinationDialogIsSetUpAsDesigned() {
+    void destinationDialogHasItsTitleFiltersAndStartingName() {
         QFileDialog* seen = nullptr;
         QString proposed, filter;
         QStringList filters;
@@ -324,7 +324,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return testing::RunWindowTests<PickersTest>(argc, argv);
+    return test::RunWindowTests<PickersTest>(argc, argv);
 }
 
 #include "pickers_test.moc"

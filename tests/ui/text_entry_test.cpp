@@ -9,7 +9,7 @@
 
 using namespace dayvane;
 
-class TextEntryTest : public testing::WindowFixture {
+class TextEntryTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
@@ -95,7 +95,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return testing::RunWindowTests<TextEntryTest>(argc, argv);
+    return test::RunWindowTests<TextEntryTest>(argc, argv);
 }
 
 #include "text_entry_test.moc"

@@ -22,9 +22,9 @@
 using namespace dayvane;
 
 // Every window and box, with the longest values they can be given, at the device pixel ratio
-// that QT_SCALE_FACTOR sets (CTest runs this at 1 and at 2): Qt scales the designed pixels as a
+// that QT_SCALE_FACTOR sets (CTest runs this at 1 and at 2): Qt scales the layout's pixels as a
 // whole, so every control must still show all of itself and all of its text.
-class TextFitTest : public testing::WindowFixture {
+class TextFitTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
@@ -211,7 +211,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return testing::RunWindowTests<TextFitTest>(argc, argv);
+    return test::RunWindowTests<TextFitTest>(argc, argv);
 }
 
 #include "text_fit_test.moc"

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-namespace dayvane::testing {
+namespace dayvane::test {
 
 platform::DateReader FixedDates() {
     return {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
@@ -112,7 +112,7 @@ void WindowFixture::SelectMonth(int index) {
     QCOMPARE(Find<ui::RadioGroup>("Month")->itemIndex(), index);
 }
 
-void WindowFixture::FillInWorkedExample() {
+void WindowFixture::FillInFebruary2015() {
     Find<QLineEdit>("DestinPath")->setText(QString::fromStdString(Page()));
     Find<QLineEdit>("bkimagep")->setText(R"(C:\pic\sky.jpg)");
     SelectPage(1);
@@ -130,4 +130,4 @@ void WindowFixture::AddMessage(const QString& day, const QString& text) {
     QTest::mouseClick(Find<QPushButton>("AMessageb"), Qt::LeftButton);
 }
 
-} // namespace dayvane::testing
+} // namespace dayvane::test

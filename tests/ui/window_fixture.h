@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace dayvane::testing {
+namespace dayvane::test {
 
 // The date reader Generate gets in tests: year-first short dates, 2026 as the current year.
 platform::DateReader FixedDates();
@@ -56,8 +56,8 @@ protected:
     void ClickGenerate();
     // Triggers Generate one way and reads the alert that it shows, dismissing it by OK.
     AlertSeen GenerateAndReadAlert(const std::function<void()>& trigger);
-    // Destination, image, year 2015 and February, as the worked example has them.
-    void FillInWorkedExample();
+    // Destination, image, year 2015 and February, the page in the calendar fixture.
+    void FillInFebruary2015();
     // Types a message for a day on the Message page and adds it.
     void AddMessage(const QString& day, const QString& text);
     void SelectMonth(int index);
@@ -97,4 +97,4 @@ template <class Test> int RunWindowTests(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-} // namespace dayvane::testing
+} // namespace dayvane::test
