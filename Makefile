@@ -10,21 +10,31 @@ BROWSER_TESTS ?= OFF
 
 BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils
-TEST_PACKAGES = clang libclang-rt-14-dev chromium nodejs
+TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
 
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: run test build sanitize-build fuzz-build fuzz package bench screenshot deps test-deps clean
+.PHONY: run test check format-check build sanitize-build fuzz-build fuzz package bench screenshot \
+	deps test-deps clean
 
 # Every suite, the generated pages in Chromium, the same suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a bounded run of each fuzz target.
 test: BROWSER_TESTS = ON
-test: test-deps build sanitize-build fuzz-build
+test: test-deps format-check build sanitize-build fuzz-build
 	$(CTEST) $(BUILD_DIR)
 	$(CTEST) $(SANITIZE_DIR)
 	$(CTEST) $(FUZZ_DIR)
+
+# The unit and window suites alone, for the edit-and-test loop.
+check: build
+	$(CTEST) $(BUILD_DIR) -L "unit|window"
+
+# The sources as clang-format writes them.
+format-check:
+	@command -v clang-format >/dev/null || scripts/ensure-packages clang-format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 run: build
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \

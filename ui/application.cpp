@@ -102,9 +102,9 @@ QString HintOf(const QWidget* widget) {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Title);
-    setApplicationVersion("1.05");
+    setApplicationVersion(DAYVANE_VERSION);
     // Lets the desktop match the window to its menu entry and icon.
-    setDesktopFileName("com.tamrik.Dayvane");
+    setDesktopFileName(DAYVANE_APP_ID);
     RegisterResources();
     setWindowIcon(QIcon(":/dayvane/dayvane.xpm"));
     SubstituteDesignFaces();

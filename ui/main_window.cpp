@@ -76,6 +76,7 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
       dcolord(new ColorDialog(this, "dcolord", Lime)),
       mcolord(new ColorDialog(this, "mcolord", Blue)) {
     ui->setupUi(this);
+    setWindowTitle(windowTitle().arg(DAYVANE_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -19,6 +19,7 @@ using calendar::Position;
 using calendar::Resolution;
 
 struct PageCase {
+    std::string Group; // the browser tests run each group on its own
     std::string Name;
     int Year;
     Month MonthIndex;
@@ -30,17 +31,20 @@ struct PageCase {
 };
 
 const std::vector<PageCase> Cases = {
-    {"top-left", 2015, Month::February, Position::TopLeft, Resolution::Size1024x768},
-    {"bottom-left", 2015, Month::February, Position::BottomLeft, Resolution::Size1024x768},
-    {"top-right", 2015, Month::February, Position::TopRight, Resolution::Size1024x768},
-    {"bottom-right", 2015, Month::February, Position::BottomRight, Resolution::Size1024x768},
-    {"640x480", 2015, Month::April, Position::TopLeft, Resolution::Size640x480},
-    {"800x600", 2015, Month::April, Position::BottomRight, Resolution::Size800x600},
-    {"four-week-rows", 2015, Month::February, Position::TopRight, Resolution::Size640x480},
-    {"five-week-rows", 2015, Month::April, Position::TopRight, Resolution::Size1024x768},
-    {"six-week-rows", 2015, Month::May, Position::BottomLeft, Resolution::Size1024x768},
-    {"six-week-rows-december", 2000, Month::December, Position::TopLeft, Resolution::Size640x480},
-    {"late-unicode", 2015, Month::July, Position::TopLeft, Resolution::Size1024x768,
+    {"corners", "top-left", 2015, Month::February, Position::TopLeft, Resolution::Size1024x768},
+    {"corners", "bottom-left", 2015, Month::February, Position::BottomLeft,
+     Resolution::Size1024x768},
+    {"corners", "top-right", 2015, Month::February, Position::TopRight, Resolution::Size1024x768},
+    {"corners", "bottom-right", 2015, Month::February, Position::BottomRight,
+     Resolution::Size1024x768},
+    {"sizes", "640x480", 2015, Month::April, Position::TopLeft, Resolution::Size640x480},
+    {"sizes", "800x600", 2015, Month::April, Position::BottomRight, Resolution::Size800x600},
+    {"sizes", "four-week-rows", 2015, Month::February, Position::TopRight, Resolution::Size640x480},
+    {"weeks", "five-week-rows", 2015, Month::April, Position::TopRight, Resolution::Size1024x768},
+    {"weeks", "six-week-rows", 2015, Month::May, Position::BottomLeft, Resolution::Size1024x768},
+    {"weeks", "six-week-rows-december", 2000, Month::December, Position::TopLeft,
+     Resolution::Size640x480},
+    {"text", "late-unicode", 2015, Month::July, Position::TopLeft, Resolution::Size1024x768,
      "Caf\xC3\xA9 \xE6\x97\xA5\xE5\x8E\x86"},
 };
 
@@ -67,14 +71,14 @@ std::string Describe(const PageCase& page, const calendar::CalendarSettings& set
         calendar::WeekdayOfFirst(page.MonthIndex, page.Year, settings.DateOrder, dates));
     const auto& size = Sizes[calendar::IndexOf(page.ResolutionIndex)];
 
-    std::string json = "{\"name\": \"" + page.Name + "\", \"file\": \"" + page.Name +
-                       ".html\", \"year\": " + std::to_string(page.Year) +
-                       ", \"month\": " + std::to_string(calendar::IndexOf(page.MonthIndex) + 1) +
-                       ", \"width\": " + std::to_string(size[0]) +
-                       ", \"height\": " + std::to_string(size[1]) + ", \"standardColor\": \"" +
-                       settings.StandardColor + "\", \"dateColor\": \"" + settings.DateColor +
-                       "\", \"messageColor\": \"" + settings.MessageColor + "\", \"lateText\": \"" +
-                       page.LateText + "\", \"messageDays\": [";
+    std::string json =
+        "{\"group\": \"" + page.Group + "\", \"name\": \"" + page.Name + "\", \"file\": \"" +
+        page.Name + ".html\", \"year\": " + std::to_string(page.Year) +
+        ", \"month\": " + std::to_string(calendar::IndexOf(page.MonthIndex) + 1) +
+        ", \"width\": " + std::to_string(size[0]) + ", \"height\": " + std::to_string(size[1]) +
+        ", \"standardColor\": \"" + settings.StandardColor + "\", \"dateColor\": \"" +
+        settings.DateColor + "\", \"messageColor\": \"" + settings.MessageColor +
+        "\", \"lateText\": \"" + page.LateText + "\", \"messageDays\": [";
     const char* comma = "";
     for (int day = 1; day <= 31; ++day)
         if (messages.HasMessage(day)) {

@@ -1,6 +1,8 @@
-// Opens every generated page in headless Chromium with the browser's clock set, and checks
-// what a person sees: today's highlight, the wrong-month alert, the message panels under the
-// mouse, the colours and where each block stands in a window of the chosen resolution.
+// Opens the generated pages of one group (DAYVANE_PAGE_GROUP) in headless Chromium with the
+// browser's clock set, and checks what a person sees: today's highlight, the wrong-month alert,
+// the message panels under the mouse, the colours and where each block stands in a window of
+// the chosen resolution. One browser tab serves the whole group, loading each page anew for
+// each check.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -12,7 +14,9 @@ import { chromium } from 'playwright-core';
 
 const folder = mkdtempSync(join(tmpdir(), 'dayvane-pages-'));
 execFileSync(process.env.DAYVANE_MAKE_PAGES, [folder]);
-const pages = JSON.parse(readFileSync(join(folder, 'pages.json'), 'utf8'));
+const pages = JSON.parse(readFileSync(join(folder, 'pages.json'), 'utf8'))
+  .filter((page) => page.group === process.env.DAYVANE_PAGE_GROUP);
+assert.ok(pages.length > 0, `no pages in group ${process.env.DAYVANE_PAGE_GROUP}`);
 
 // Chromium from Debian, kept off the network this machine does not have.
 const launchOptions = {
@@ -22,7 +26,18 @@ const launchOptions = {
 };
 
 let browser;
-before(async () => { browser = await chromium.launch(launchOptions); });
+let context;
+let tab;
+let alerts = [];
+before(async () => {
+  browser = await chromium.launch(launchOptions);
+  context = await browser.newContext({ timezoneId: 'UTC' });
+  tab = await context.newPage();
+  tab.on('dialog', async (dialog) => {
+    alerts.push(`${dialog.type()}: ${dialog.message()}`);
+    await dialog.dismiss();
+  });
+});
 after(async () => {
   await browser?.close();
   rmSync(folder, { recursive: true, force: true });
@@ -31,22 +46,16 @@ after(async () => {
 const rgb = (hex) => `rgb(${[0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16)).join(', ')})`;
 const daysIn = (page) => new Date(Date.UTC(page.year, page.month, 0)).getUTCDate();
 
-// Opens a page with the clock at noon (UTC) on the given date and counts the alerts it raises.
+// Opens a page in a window of its resolution with the clock at noon (UTC) on the given date,
+// and notes the alerts it raises. The page's script runs while it loads, so every alert it
+// raises has been answered once the page has loaded.
 async function open(page, { year = page.year, month = page.month, day = 1 } = {}) {
-  const context = await browser.newContext({
-    viewport: { width: page.width, height: page.height },
-    timezoneId: 'UTC',
-  });
-  const tab = await context.newPage();
-  const alerts = [];
-  tab.on('dialog', async (dialog) => {
-    alerts.push(`${dialog.type()}: ${dialog.message()}`);
-    await dialog.dismiss();
-  });
-  await tab.clock.setFixedTime(new Date(Date.UTC(year, month - 1, day, 12)));
-  await tab.goto(pathToFileURL(join(folder, page.file)).href);
-  await tab.waitForLoadState('load');
-  return { tab, alerts, close: () => context.close() };
+  await context.clock.setFixedTime(new Date(Date.UTC(year, month - 1, day, 12)));
+  await tab.setViewportSize({ width: page.width, height: page.height });
+  await tab.goto('about:blank');
+  alerts = [];
+  await tab.goto(pathToFileURL(join(folder, page.file)).href, { waitUntil: 'load' });
+  return { tab, alerts, close: async () => {} };
 }
 
 const colorOf = (tab, id) =>
@@ -69,8 +78,7 @@ for (const page of pages) {
       });
 
     test('opened in another month, alerts exactly once when the page loads', async () => {
-      const { tab, alerts, close } = await open(page, { month: page.month % 12 + 1, day: 3 });
-      await tab.waitForTimeout(200);
+      const { alerts, close } = await open(page, { month: page.month % 12 + 1, day: 3 });
       assert.deepEqual(alerts, ['alert: Incorrect Month for Calender !']);
       await close();
     });
@@ -89,11 +97,12 @@ for (const page of pages) {
     test('places every day at its percent position of the window', async () => {
       const { tab, close } = await open(page);
       assert.equal(page.cells.length, daysIn(page));
-      for (const cell of page.cells) {
-        const box = await tab.$eval(`#d${cell.day}`, (element) => {
-          const { left, top } = element.getBoundingClientRect();
-          return { left, top };
-        });
+      const boxes = await tab.evaluate((days) => days.map((day) => {
+        const { left, top } = document.getElementById(`d${day}`).getBoundingClientRect();
+        return { left, top };
+      }), page.cells.map((cell) => cell.day));
+      for (const [at, cell] of page.cells.entries()) {
+        const box = boxes[at];
         assert.ok(Math.abs(box.left - page.width * cell.left / 100) <= 1,
           `day ${cell.day} left ${box.left}, layout ${cell.left}%`);
         assert.ok(Math.abs(box.top - page.height * cell.top / 100) <= 1,

@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed")
 endif()
 
-set(id com.tamrik.Dayvane)
+set(id ${APP_ID})
 foreach(file bin/dayvane
              share/applications/${id}.desktop
              share/metainfo/${id}.metainfo.xml

@@ -346,6 +346,7 @@ private slots:
         QPointer<ui::TAboutBox> first = window_->AboutBox();
         QVERIFY(first && first->isVisible());
         QCOMPARE(first->windowTitle(), " About Tamrik Products....");
+        QCOMPARE(first->findChild<QLabel*>("Label5")->text(), "Version 1.05");
         QTest::mouseClick(first->findChild<QPushButton*>("AboutOK"), Qt::LeftButton);
         QVERIFY(first->isHidden());
 
