@@ -84,10 +84,7 @@ bench: build
 	done
 	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
 	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD_DIR)/bench/click_bench 50
-	for run in 1 2 3 4 5; do \
-		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench minimal; \
-		QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench main; \
-	done
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench 15
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
 # page under a virtual X display, and a generated page as Chromium renders it.
