@@ -20,9 +20,6 @@
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextEdit>
-#include <QTextLayout>
 
 #include <functional>
 #include <memory>
@@ -253,47 +250,6 @@ private slots:
         QCOMPARE(Find<QProgressBar>("ProgressBar")->value(), 0);
         QCOMPARE(folder_->Listing(), "");
         QVERIFY(window_->isVisible());
-    }
-
-    void alertShowsEachReportCentredAndUnselected_data() {
-        QTest::addColumn<QString>("destination");
-        QTest::addColumn<QString>("year");
-        QTest::newRow("finished") << "page"
-                                  << "2015";
-        QTest::newRow("nothing given") << ""
-                                       << "";
-        QTest::newRow("no year") << "page"
-                                 << "";
-        QTest::newRow("no destination") << ""
-                                        << "2015";
-    }
-
-    void alertShowsEachReportCentredAndUnselected() {
-        QFETCH(QString, destination);
-        QFETCH(QString, year);
-        Find<QLineEdit>("DestinPath")
-            ->setText(destination.isEmpty() ? "" : QString::fromStdString(Page()));
-        Find<QLineEdit>("YearR")->setText(year);
-        bool selected = true;
-        QStringList offCentre;
-        AnswerNextModal([&](QWidget* modal) {
-            auto* text = modal->findChild<QTextEdit*>("Amessage");
-            selected = text->textCursor().hasSelection();
-            const qreal middle = text->document()->textWidth() / 2;
-            for (QTextBlock block = text->document()->begin(); block.isValid();
-                 block = block.next()) {
-                const QTextLine line = block.layout()->lineAt(0);
-                // Where the text starts, aligned, in the document's coordinates.
-                const qreal left = text->document()->documentMargin() + line.cursorToX(0);
-                if (!block.text().isEmpty() &&
-                    qAbs(left + line.naturalTextWidth() / 2 - middle) > 2)
-                    offCentre << block.text();
-            }
-            modal->close();
-        });
-        ClickGenerate();
-        QVERIFY(!selected);
-        QVERIFY2(offCentre.isEmpty(), qPrintable(offCentre.join(", ")));
     }
 
     void boxesFindTheBarWhereGenerateLeftIt_data() {

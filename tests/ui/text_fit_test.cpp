@@ -145,7 +145,7 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
-    void alertShowsEachReportWhole_data() {
+    void alertShowsEachReportWholeCentredAndUnselected_data() {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("year");
         QTest::newRow("finished") << "page"
@@ -158,23 +158,30 @@ private slots:
                                         << "2015";
     }
 
-    void alertShowsEachReportWhole() {
+    void alertShowsEachReportWholeCentredAndUnselected() {
         QFETCH(QString, destination);
         QFETCH(QString, year);
         Find<QLineEdit>("DestinPath")
             ->setText(destination.isEmpty() ? "" : QString::fromStdString(Page()));
         Find<QLineEdit>("YearR")->setText(year);
         QStringList cut;
+        bool selected = true;
         AnswerNextModal([&](QWidget* modal) {
             cut = CutOffIn(modal);
             auto* text = modal->findChild<QTextEdit*>("Amessage");
-            const qreal room =
-                text->document()->textWidth() - 2 * text->document()->documentMargin();
-            for (QTextBlock block = text->document()->begin(); block.isValid();
-                 block = block.next())
-                if (block.layout()->lineCount() > 1 ||
-                    block.layout()->lineAt(0).naturalTextWidth() > room)
+            selected = text->textCursor().hasSelection();
+            const QTextDocument* document = text->document();
+            const qreal room = document->textWidth() - 2 * document->documentMargin();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                const QTextLine line = block.layout()->lineAt(0);
+                // Where the text starts, aligned, in the document's coordinates.
+                const qreal left = document->documentMargin() + line.cursorToX(0);
+                if (block.layout()->lineCount() > 1 || line.naturalTextWidth() > room)
                     cut << "Amessage line \"" + block.text() + "\"";
+                else if (!block.text().isEmpty() &&
+                         qAbs(left + line.naturalTextWidth() / 2 - document->textWidth() / 2) > 2)
+                    cut << "Amessage line \"" + block.text() + "\" off centre";
+            }
             const QTextBlock last = text->document()->lastBlock();
             if (last.layout()->position().y() + last.layout()->boundingRect().height() >
                 text->viewport()->height())
@@ -182,6 +189,7 @@ private slots:
             modal->close();
         });
         ClickGenerate();
+        QVERIFY(!selected);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
