@@ -116,6 +116,27 @@ TEST_F(TextFileIdentity, FileOfAnotherOwnerKeepsOwnerGroupAndMode) {
     EXPECT_EQ(ReadBytes(page_), NewPage);
 }
 
+TEST_F(TextFileIdentity, SharedFileOfAnotherUserIsRewrittenInPlaceAndStaysTheirs) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs the superuser to set up";
+    // Root's page, writable by all, in a folder where anyone may add names: nobody may write
+    // it but could not give a new file root's ownership, so it must not be replaced.
+    const std::string shared = folder_.File("shared");
+    std::filesystem::create_directory(shared);
+    const std::string page = shared + "/page.html";
+    WriteBytes(page, "old page");
+    ASSERT_EQ(chmod(page.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+    const ino_t inode = StatusOf(page).st_ino;
+
+    EXPECT_EQ(RunUnprivileged([&] { WriteNewPage(page); }), 0);
+
+    EXPECT_EQ(ReadBytes(page), NewPage);
+    EXPECT_EQ(StatusOf(page).st_uid, 0u);
+    EXPECT_EQ(StatusOf(page).st_ino, inode);
+}
+
 TEST_F(TextFileIdentity, WritableFileInAFolderThatTakesNoNewNamesIsRewrittenInPlace) {
     const std::string shelf = folder_.File("shelf");
     std::filesystem::create_directory(shelf);
