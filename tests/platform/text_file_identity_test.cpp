@@ -77,6 +77,19 @@ protected:
         WriteBytes(page_, "old page");
     }
 
+    // An old page writable by all in a folder of its own with the given mode, both reachable
+    // by an unprivileged user.
+    std::string PageInFolder(const std::string& name, mode_t folderMode) {
+        const std::string folder = folder_.File(name);
+        std::filesystem::create_directory(folder);
+        const std::string page = folder + "/page.html";
+        WriteBytes(page, "old page");
+        EXPECT_EQ(chmod(page.c_str(), 0666), 0);
+        EXPECT_EQ(chmod(folder.c_str(), folderMode), 0);
+        EXPECT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+        return page;
+    }
+
     TempFolder folder_;
     std::string page_;
 };
@@ -121,13 +134,7 @@ TEST_F(TextFileIdentity, SharedFileOfAnotherUserIsRewrittenInPlaceAndStaysTheirs
         GTEST_SKIP() << "a file of another user needs the superuser to set up";
     // Root's page, writable by all, in a folder where anyone may add names: nobody may write
     // it but could not give a new file root's ownership, so it must not be replaced.
-    const std::string shared = folder_.File("shared");
-    std::filesystem::create_directory(shared);
-    const std::string page = shared + "/page.html";
-    WriteBytes(page, "old page");
-    ASSERT_EQ(chmod(page.c_str(), 0666), 0);
-    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+    const std::string page = PageInFolder("shared", 0777);
     const ino_t inode = StatusOf(page).st_ino;
 
     EXPECT_EQ(RunUnprivileged([&] { WriteNewPage(page); }), 0);
@@ -138,18 +145,11 @@ TEST_F(TextFileIdentity, SharedFileOfAnotherUserIsRewrittenInPlaceAndStaysTheirs
 }
 
 TEST_F(TextFileIdentity, WritableFileInAFolderThatTakesNoNewNamesIsRewrittenInPlace) {
-    const std::string shelf = folder_.File("shelf");
-    std::filesystem::create_directory(shelf);
-    const std::string page = shelf + "/page.html";
-    WriteBytes(page, "old page");
-    ASSERT_EQ(chmod(page.c_str(), 0666), 0);
-    ASSERT_EQ(chmod(shelf.c_str(), 0555), 0);
-    ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+    const std::string page = PageInFolder("shelf", 0555);
 
     EXPECT_EQ(RunUnprivileged([&] { WriteNewPage(page); }), 0);
 
     EXPECT_EQ(ReadBytes(page), NewPage);
-    EXPECT_EQ(chmod(shelf.c_str(), 0755), 0);
 }
 
 TEST_F(TextFileIdentity, PipeThatNobodyReadsFailsAtOnce) {
