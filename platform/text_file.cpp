@@ -79,11 +79,11 @@ bool IsUnsupportedAnonymousFile(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-int CloseKeepingErrno(int fd) {
+// Closes a descriptor on the way out of a failure, keeping that failure's errno.
+void CloseKeepingErrno(int fd) {
     const int saved = errno;
-    const int result = close(fd);
+    close(fd);
     errno = saved;
-    return result;
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 #include "ui/text_entry.h"
 #include "ui_main_window.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextDocumentLayout>
-#include <QRadioButton>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextLayout>
