@@ -1,0 +1,114 @@
+#include "wallpaper/background_job.h"
+
+#include "wallpaper/daily_refresh.h"
+#include "wallpaper/desktop_setter.h"
+#include "wallpaper/page_renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <stdexcept>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A grab that holds one colour only has lost the page on the way.
+bool IsBlank(const QImage& image) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+Rendering Render(const RenderRequest& request, const StatusFunction& status) {
+    status("Rendering " + request.Page + " ...");
+    Rendering rendering = RenderPage(request.Page, request.Size, request.Today);
+    if (IsBlank(rendering.Image))
+        throw std::runtime_error("The page " + request.Page.toStdString() + " rendered blank");
+    if (rendering.NotForThisMonth)
+        status("The page is not for the current month: no day is highlighted");
+    return rendering;
+}
+
+void Save(const QImage& image, const QString& file) {
+    if (!image.save(file, "PNG")) {
+        QFile::remove(file);
+        throw std::runtime_error("Cannot write the image " + file.toStdString());
+    }
+}
+
+QString Path(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+void WriteImage(const RenderRequest& request, const QString& output, const StatusFunction& status) {
+    Save(Render(request, status).Image, output);
+    status("Wrote " + output);
+}
+
+void SetPageAsBackground(const RenderRequest& request, const Route& route,
+                         const Environment& environment, const StatusFunction& status) {
+    const Places places = Places::For(environment);
+    const State previous = ReadState(places.StateFile).value_or(State{});
+    const Rendering rendering = Render(request, status);
+
+    fs::create_directories(places.ImageFolder);
+    const fs::path image = NewImagePath(places.ImageFolder);
+    Save(rendering.Image, Path(image));
+    status("Setting the " + QString::fromStdString(route.Name) + " background ...");
+    try {
+        SetBackground(route, Path(image));
+    } catch (...) {
+        fs::remove(image);
+        throw;
+    }
+
+    State state{QFileInfo(request.Page).absoluteFilePath().toStdString(),
+                route.Name,
+                image.string(),
+                request.Size.width(),
+                request.Size.height(),
+                rendering.Image.devicePixelRatio(),
+                previous.TimerEnabled};
+    WriteState(places.StateFile, state);
+    RemoveImagesExcept(places.ImageFolder, image, previous.Image);
+    if (!state.TimerEnabled) {
+        try {
+            EnableDailyRefresh(environment);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(
+                "The background is set, but its daily refresh could not be enabled: " +
+                std::string(error.what()));
+        }
+        state.TimerEnabled = true;
+        WriteState(places.StateFile, state);
+    }
+    QString done =
+        "Set as the " + QString::fromStdString(route.Name) + " background: " + Path(image);
+    if (rendering.NotForThisMonth)
+        done += " (the page is not for the current month)";
+    status(done);
+}
+
+State LastSetState(const Environment& environment) {
+    const std::optional<State> state = ReadState(Places::For(environment).StateFile);
+    if (!state || state->Page.empty())
+        throw std::runtime_error("No background has been set yet");
+    return *state;
+}
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "wallpaper/desktop_route.h"
+#include "wallpaper/wallpaper_state.h"
+
+#include <QDate>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace dayvane::wallpaper {
+
+// Where the job tells the user what it is doing, one line per step.
+using StatusFunction = std::function<void(const QString& line)>;
+
+struct RenderRequest {
+    QString Page;
+    QSize Size; // CSS pixels; the screen's device pixel ratio multiplies them
+    std::optional<QDate> Today;
+};
+
+// Renders the page to a PNG file and nothing else.
+void WriteImage(const RenderRequest& request, const QString& output, const StatusFunction& status);
+
+// Renders the page and makes it the background through `route`, keeping the state for the
+// daily refresh and enabling that refresh the first time. The previous background stays until
+// a complete image is ready and is never replaced by a failed one.
+void SetPageAsBackground(const RenderRequest& request, const Route& route,
+                         const Environment& environment, const StatusFunction& status);
+
+// The state the refresh works from; raises std::runtime_error when no background was set.
+State LastSetState(const Environment& environment);
+
+} // namespace dayvane::wallpaper

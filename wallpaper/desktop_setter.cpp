@@ -1,0 +1,103 @@
+#include "wallpaper/desktop_setter.h"
+
+#include "wallpaper/command_runner.h"
+#include "wallpaper/setter_commands.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <optional>
+#include <stdexcept>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+constexpr const char* PortalService = "org.freedesktop.portal.Desktop";
+constexpr const char* PortalPath = "/org/freedesktop/portal/desktop";
+// The portal may show a dialog first; the user gets time to answer it.
+constexpr int PortalTimeoutMs = 120000;
+
+// The answer the portal sends to a request's own object once it is done.
+class PortalAnswer final : public QObject {
+    Q_OBJECT
+
+public:
+    std::optional<uint> Code;
+
+public slots:
+    void Response(uint code, const QVariantMap&) { Code = code; }
+};
+
+QString RequestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService().mid(1);
+    sender.replace('.', '_');
+    return QString("%1/request/%2/%3").arg(PortalPath, sender, token);
+}
+
+void SetThroughPortal(const QString& image) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        throw std::runtime_error("There is no session bus to reach the desktop portal on");
+    QFile file(image);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The image " + image.toStdString() + " cannot be opened");
+
+    // Listen before asking, so that a quick answer is not missed.
+    const QString token = "dayvane" + QUuid::createUuid().toString(QUuid::Id128);
+    PortalAnswer answer;
+    QEventLoop loop;
+    bus.connect(PortalService, RequestPath(bus, token), "org.freedesktop.portal.Request",
+                "Response", &answer, SLOT(Response(uint, QVariantMap)));
+    const QDBusReply<QDBusObjectPath> reply = bus.call(PortalRequest(file.handle(), token));
+    if (!reply.isValid())
+        throw std::runtime_error("The desktop portal refused the background: " +
+                                 reply.error().message().toStdString());
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (answer.Code)
+            loop.quit();
+    });
+    QTimer::singleShot(PortalTimeoutMs, &loop, &QEventLoop::quit);
+    poll.start(20);
+    loop.exec();
+    if (!answer.Code)
+        throw std::runtime_error("The desktop portal did not answer");
+    if (*answer.Code == 1)
+        throw std::runtime_error("Setting the background was cancelled");
+    if (*answer.Code != 0)
+        throw std::runtime_error("The desktop portal could not set the background");
+}
+
+} // namespace
+
+QDBusMessage PortalRequest(int imageFd, const QString& token) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, "org.freedesktop.portal.Wallpaper", "SetWallpaperFile");
+    const QVariantMap options = {
+        {"handle_token", token}, {"show-preview", false}, {"set-on", QString("background")}};
+    message << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(imageFd)) << options;
+    return message;
+}
+
+void SetBackground(const Route& route, const QString& image) {
+    if (route.Kind == Desktop::Portal) {
+        SetThroughPortal(image);
+        return;
+    }
+    const std::optional<Command> probe = ProbeCommand(route);
+    const std::string probeOutput = probe ? RunCommand(*probe) : std::string();
+    for (const Command& command : SetCommands(route, image.toStdString(), probeOutput))
+        RunCommand(command);
+}
+
+} // namespace dayvane::wallpaper
+
+#include "desktop_setter.moc"

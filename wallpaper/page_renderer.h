@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace dayvane::wallpaper {
+
+struct Rendering {
+    QImage Image;
+    // The page's script said "Incorrect Month for Calender !": no day is highlighted.
+    bool NotForThisMonth = false;
+};
+
+// Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's
+// device pixel ratio, and returns the image once it is fully painted. `today` stands in for the
+// clock the page's script reads. Raises std::runtime_error when the page cannot be loaded or
+// painted.
+Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today = {});
+
+} // namespace dayvane::wallpaper
