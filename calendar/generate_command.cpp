@@ -138,15 +138,16 @@ private:
 
 } // namespace
 
-void Generate(const CalendarSettings& settings, const DayMessages& messages,
+bool Generate(const CalendarSettings& settings, const DayMessages& messages,
               const GenerateContext& context) {
     context.Progress.SetPosition(0);
     if (IsBlank(settings.DestinationText) || settings.YearText.empty()) {
         context.ShowAlert(MissingInputReport(settings), "Missed!");
-        return;
+        return false;
     }
     PageRun(settings, messages, context).Run();
     context.ShowAlert("Generation Finish !", std::nullopt);
+    return true;
 }
 
 } // namespace dayvane::calendar

@@ -25,8 +25,9 @@ struct GenerateContext {
 // The Generate command: checks that a destination and a year were given, writes the month's
 // page to the destination while the bar advances, and reports "Generation Finish !".
 // Missing input is reported through ShowAlert; conversion and file errors propagate as
-// platform::RuntimeError, leaving any earlier page at the destination untouched.
-void Generate(const CalendarSettings& settings, const DayMessages& messages,
+// platform::RuntimeError, leaving any earlier page at the destination untouched. Returns whether
+// a page was written.
+bool Generate(const CalendarSettings& settings, const DayMessages& messages,
               const GenerateContext& context);
 
 } // namespace dayvane::calendar

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextDocumentLayout>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 namespace dayvane::ui {
@@ -69,9 +71,10 @@ private:
 
 } // namespace
 
-TMainP::TMainP(TAlert& alert, DateReaderSource dates)
+TMainP::TMainP(TAlert& alert, DateReaderSource dates, WallpaperRunner::Setup wallpaper)
     : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)),
-      SaveDestin(NewSaveDestin(this)), Bkimaged(NewBkimaged(this)), FontD(NewFontD(this)),
+      wallpaper_(new WallpaperRunner(std::move(wallpaper), this)), SaveDestin(NewSaveDestin(this)),
+      Bkimaged(NewBkimaged(this)), FontD(NewFontD(this)),
       scolord(new ColorDialog(this, "scolord", Red)),
       dcolord(new ColorDialog(this, "dcolord", Lime)),
       mcolord(new ColorDialog(this, "mcolord", Blue)) {
@@ -110,6 +113,8 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates)
     connect(ui->dcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::dcolorbClick));
     connect(ui->mcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::mcolorbClick));
     connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
+    connect(wallpaper_, &WallpaperRunner::StatusChanged, this, &TMainP::WallpaperStatus);
+    connect(wallpaper_, &WallpaperRunner::Failed, this, &TMainP::WallpaperFailed);
     FormCreate();
 }
 
@@ -132,6 +137,8 @@ void TMainP::PlaceRadioButtonsInTabOrder() {
 }
 
 void TMainP::FormCreate() {
+    if (wallpaper_->Configuration().Available())
+        ui->setwall->setStatusTip(wallpaper_->Configuration().Hint);
     connect(Application::Instance(), &Application::HintChanged, this,
             Guarded(this, &TMainP::ShowHint));
 }
@@ -216,7 +223,18 @@ void TMainP::GenarateClick() {
             alert_.ShowAlert(first, second);
         },
         dates_()};
-    calendar::Generate(ReadSettings(), dayMessages_, context);
+    const bool written = calendar::Generate(ReadSettings(), dayMessages_, context);
+    // The alert is dismissed by now: the page becomes the background while the window goes on.
+    if (written && ui->setwall->isChecked() && wallpaper_->Configuration().Available())
+        wallpaper_->Start(QFileInfo(ui->DestinPath->text()).absoluteFilePath());
+}
+
+void TMainP::WallpaperStatus(const QString& status) {
+    ui->StatusBar->showMessage(status);
+}
+
+void TMainP::WallpaperFailed(const QString& message) {
+    Application::Instance()->ShowException(std::runtime_error(message.toLocal8Bit().toStdString()));
 }
 
 void TMainP::PickFile(FileDialog& dialog, QLineEdit& field) {

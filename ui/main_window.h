@@ -2,6 +2,7 @@
 
 #include "calendar/day_messages.h"
 #include "platform/date_reader.h"
+#include "ui/wallpaper_runner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -39,7 +40,8 @@ public:
     // Where Generate gets the system's date reader from at the moment it runs.
     using DateReaderSource = std::function<platform::DateReader()>;
 
-    explicit TMainP(TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem);
+    explicit TMainP(TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem,
+                    WallpaperRunner::Setup wallpaper = WallpaperRunner::Setup::FromEnvironment());
     ~TMainP() override;
 
     TAboutBox* AboutBox() const;
@@ -59,6 +61,8 @@ private:
     void FormCreate();
     void ShowHint();
     void MainPageChange();
+    void WallpaperStatus(const QString& status);
+    void WallpaperFailed(const QString& message);
 
     void PlaceRadioButtonsInTabOrder();
     calendar::CalendarSettings ReadSettings() const;
@@ -71,6 +75,7 @@ private:
     DateReaderSource dates_;
     calendar::DayMessages dayMessages_;
     QPointer<TAboutBox> aboutBox_;
+    WallpaperRunner* wallpaper_;
 
     // The standard dialogs, owned by the window and kept for the whole run.
     FileDialog* SaveDestin;

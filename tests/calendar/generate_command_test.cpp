@@ -45,7 +45,7 @@ protected:
 
     std::string Page() const { return folder_.File("calendar.html"); }
 
-    void Run() { Generate(settings_, messages_, Context()); }
+    bool Run() { return Generate(settings_, messages_, Context()); }
 
     // The error box's text for a run that fails, or "(nothing raised)".
     std::string Failure() {
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(GenerateTest, WritesFebruary2015ByteForByteToTheTypedDestination) {
-    Run();
+    EXPECT_TRUE(Run());
     EXPECT_EQ(ReadBytes(Page()), ReadBytes(DAYVANE_TEST_DATA "/february-2015.html"));
     EXPECT_EQ(bar_.Position(), ProgressMax);
     EXPECT_EQ(reports_, std::vector<Report>{Finished});
@@ -103,7 +103,7 @@ TEST_P(GenerateMissingInput, ReportsWhatIsMissingAndTouchesNoFile) {
     settings_.YearText = GetParam().Year;
     bar_.SetPosition(30);
 
-    Run();
+    EXPECT_FALSE(Run());
 
     EXPECT_EQ(reports_, std::vector<Report>{(Report{GetParam().Report, "Missed!"})});
     EXPECT_EQ(bar_.Position(), 0);

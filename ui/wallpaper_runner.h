@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+namespace dayvane::ui {
+
+// Runs the companion program that makes a written page the desktop background, without
+// blocking the window, and passes on what it says.
+class WallpaperRunner : public QObject {
+    Q_OBJECT
+
+public:
+    // The program and what the wallpaper box's hint says of it; both empty where the desktop
+    // offers no way or the program is not installed.
+    struct Setup {
+        QString Program;
+        QString Hint;
+
+        bool Available() const { return !Program.isEmpty(); }
+        // dayvane-wallpaper beside this program, and the route the running desktop offers.
+        static Setup FromEnvironment();
+    };
+
+    WallpaperRunner(Setup setup, QObject* parent);
+
+    const Setup& Configuration() const { return setup_; }
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
+
+    // Sets the page as the background. A page asked for while another is being set follows it.
+    void Start(const QString& page);
+
+signals:
+    // Each step as the program reports it; the last one says where the image was set.
+    void StatusChanged(const QString& status);
+    void Failed(const QString& message);
+
+private:
+    void StartNext();
+    void ReadStatus();
+    void Finish(int exitCode, QProcess::ExitStatus exitStatus);
+    void FailToStart(QProcess::ProcessError error);
+
+    Setup setup_;
+    QProcess process_;
+    QString nextPage_;
+    QByteArray partialLine_;
+};
+
+} // namespace dayvane::ui
