@@ -9,7 +9,12 @@ FUZZ_SECONDS ?= 300
 BROWSER_TESTS ?= OFF
 
 BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
-	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils
+	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils \
+	qt6-webengine-dev libqt6webenginecore6-bin fontconfig
+# The desktops' own tools that the wallpaper tests run for real: gsettings with Debian's
+# schemas, and xfconf on a session bus of the test's own.
+WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon xfconf \
+	libxfconf-0-3
 TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
@@ -98,7 +103,7 @@ deps:
 	@scripts/ensure-packages $(BUILD_PACKAGES)
 
 test-deps:
-	@scripts/ensure-packages $(TEST_PACKAGES)
+	@scripts/ensure-packages $(TEST_PACKAGES) $(WALLPAPER_TEST_PACKAGES)
 	@command -v npm >/dev/null || scripts/ensure-packages npm
 	@[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund
 

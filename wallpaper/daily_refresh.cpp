@@ -9,6 +9,11 @@
 
 #include <stdexcept>
 
+// Resources linked from a static library are registered by hand.
+static void RegisterUnits() {
+    Q_INIT_RESOURCE(units);
+}
+
 namespace dayvane::wallpaper {
 
 namespace {
@@ -40,6 +45,7 @@ void WriteUnit(const QDir& folder, const QString& name, const QByteArray& text) 
 }
 
 QByteArray Resource(const QString& name) {
+    RegisterUnits();
     QFile file(":/dayvane-wallpaper/" + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("the unit %s is not built in", qPrintable(name));

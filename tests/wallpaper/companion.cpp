@@ -1,0 +1,95 @@
+#include "tests/wallpaper/companion.h"
+
+#include "calendar/generate_command.h"
+#include "calendar/progress_bar.h"
+#include "platform/date_reader.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace dayvane::test {
+
+namespace fs = std::filesystem;
+
+CompanionSession::CompanionSession() {
+    for (const char* folder : {"home", "config", "data", "state", "runtime", "bin"})
+        fs::create_directories(folder_.Path() / folder);
+    fs::permissions(folder_.Path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    WriteBytes(folder_.Path() / "screen.json",
+               R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 800, "height": 600,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    const auto path = [this](const char* name) {
+        return QString::fromStdString((folder_.Path() / name).string());
+    };
+    environment_.insert("HOME", path("home"));
+    environment_.insert("XDG_CONFIG_HOME", path("config"));
+    environment_.insert("XDG_DATA_HOME", path("data"));
+    environment_.insert("XDG_STATE_HOME", path("state"));
+    environment_.insert("XDG_RUNTIME_DIR", path("runtime"));
+    environment_.insert("PATH", path("bin") + ":/usr/bin:/bin");
+    environment_.insert("LC_ALL", "C.UTF-8");
+    environment_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + path("screen.json"));
+    AddTool("systemctl");
+}
+
+CompanionRun CompanionSession::Run(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment_);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(DAYVANE_WALLPAPER_PROGRAM, arguments);
+    CompanionRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.Errors = "did not finish within a minute";
+        return run;
+    }
+    run.Milliseconds = clock.elapsed();
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Output = QString::fromUtf8(process.readAllStandardOutput());
+    run.Errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void CompanionSession::AddTool(const std::string& program, const std::string& script) {
+    const fs::path tool = folder_.Path() / "bin" / program;
+    WriteBytes(tool, "#!/bin/sh\nprintf '%s\\n' \"" + program + "\" \"$@\" >> \"" +
+                         (folder_.Path() / "calls").string() + "\"\n" + script + "\n");
+    fs::permissions(tool, fs::perms::owner_all);
+}
+
+std::vector<std::string> CompanionSession::ToolCalls() const {
+    std::vector<std::string> lines;
+    std::ifstream calls(folder_.Path() / "calls");
+    for (std::string line; std::getline(calls, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string CompanionSession::WritePage(calendar::Month month, int year) const {
+    calendar::CalendarSettings settings;
+    settings.DestinationText = (folder_.Path() / "calendar page.html").string();
+    settings.YearText = std::to_string(year);
+    settings.MonthIndex = month;
+    calendar::ProgressRange bar;
+    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+    calendar::Generate(settings, {}, {bar, [](const auto&, const auto&) {}, dates});
+    return settings.DestinationText;
+}
+
+std::vector<fs::path> CompanionSession::Images() const {
+    std::vector<fs::path> images;
+    std::error_code error;
+    for (fs::directory_iterator entry(ImageFolder(), error), end; !error && entry != end;
+         entry.increment(error))
+        images.push_back(entry->path());
+    std::ranges::sort(images);
+    return images;
+}
+
+} // namespace dayvane::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "calendar/calendar_settings.h"
+#include "tests/support/temp_folder.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dayvane::test {
+
+struct CompanionRun {
+    int ExitCode = -1;
+    QString Output;
+    QString Errors;
+    qint64 Milliseconds = 0;
+};
+
+// A session of its own for dayvane-wallpaper: a home, XDG folders, an 800 x 600 offscreen
+// screen, and a folder of stand-in tools first on PATH. Every stand-in notes its calls.
+class CompanionSession {
+public:
+    CompanionSession();
+
+    CompanionRun Run(const QStringList& arguments) const;
+
+    void Set(const QString& variable, const QString& value) {
+        environment_.insert(variable, value);
+    }
+    QProcessEnvironment Environment() const { return environment_; }
+
+    // A stand-in for `program` that notes its arguments and runs `script` after.
+    void AddTool(const std::string& program, const std::string& script = "exit 0");
+    // Each call of a stand-in: its name, then its arguments, one per line.
+    std::vector<std::string> ToolCalls() const;
+
+    // A page of `month` `year` at the top left for 1024 x 768, in the default colours.
+    std::string WritePage(calendar::Month month, int year) const;
+
+    std::filesystem::path ImageFolder() const { return folder_.Path() / "data" / "dayvane"; }
+    std::filesystem::path StateFile() const {
+        return folder_.Path() / "state" / "dayvane" / "wallpaper";
+    }
+    std::filesystem::path Path() const { return folder_.Path(); }
+    // Our images in the image folder, sorted.
+    std::vector<std::filesystem::path> Images() const;
+
+private:
+    TempFolder folder_;
+    QProcessEnvironment environment_;
+};
+
+} // namespace dayvane::test

@@ -1,0 +1,165 @@
+// dayvane-wallpaper --output: the page as the engine draws it, script run, at the right size.
+#include "calendar/month_layout.h"
+#include "tests/wallpaper/companion.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace dayvane::test {
+namespace {
+
+using calendar::Month;
+
+const QRgb Blue = qRgb(0, 0, 255); // the message colour, which the script gives today
+const QRgb Lime = qRgb(0, 255, 0); // the date colour
+const QRgb Red = qRgb(255, 0, 0);  // the standard colour of the title
+
+// How many pixels of the area have the colour, within anti-aliasing's reach of it.
+int PixelsNear(const QImage& image, QRect area, QRgb colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) + std::abs(qGreen(pixel) - qGreen(colour)) +
+                    std::abs(qBlue(pixel) - qBlue(colour)) <
+                60)
+                ++count;
+        }
+    return count;
+}
+
+// The box a day's number is drawn in, on a 1024 x 768 page drawn `scale` times.
+QRect DayBox(int day, int scale) {
+    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+    const calendar::MonthLayout layout = calendar::MakeMonthLayout(
+        Month::February, 2015, calendar::Position::TopLeft,
+        calendar::WeekdayOfFirst(Month::February, 2015, calendar::DateOrder::YearMonthDay, dates));
+    for (const calendar::DayCell& cell : calendar::DayCells(layout)) {
+        if (cell.Day == day) {
+            const int left = std::stoi(std::string(cell.Left)) * 1024 / 100;
+            const int top = std::stoi(std::string(cell.Top)) * 768 / 100;
+            return QRect(left * scale, top * scale, 60 * scale, 36 * scale);
+        }
+    }
+    return {};
+}
+
+// The title "2015 February", at 45% of the page each way.
+QRect TitleBox(int scale) {
+    return QRect(460 * scale, 345 * scale, 160 * scale, 45 * scale);
+}
+
+struct RenderCase {
+    const char* Name;
+    const char* ScaleFactor;
+    int Scale;
+    const char* Today;
+    bool Highlighted;
+};
+
+void PrintTo(const RenderCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class RenderTest : public testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderTest, DrawsThePageAsItsScriptLeavesIt) {
+    const RenderCase& given = GetParam();
+    CompanionSession session;
+    session.Set("QT_SCALE_FACTOR", given.ScaleFactor);
+    const std::string page = session.WritePage(Month::February, 2015);
+    const QString image = QString::fromStdString((session.Path() / "out.png").string());
+
+    const CompanionRun run = session.Run({"--output", image, "--size", "1024x768", "--today",
+                                          given.Today, QString::fromStdString(page)});
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_LT(run.Milliseconds, 10000);
+    EXPECT_TRUE(run.Output.endsWith("Wrote " + image + "\n")) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.contains("The page is not for the current month"), !given.Highlighted);
+    const QImage picture(image);
+    ASSERT_EQ(picture.size(), QSize(1024, 768) * given.Scale);
+    // The 10th, a Tuesday: today's colour exactly when the page is for this month.
+    EXPECT_GT(PixelsNear(picture, DayBox(10, given.Scale), given.Highlighted ? Blue : Lime),
+              20 * given.Scale);
+    EXPECT_EQ(PixelsNear(picture, DayBox(10, given.Scale), given.Highlighted ? Lime : Blue), 0);
+    EXPECT_GT(PixelsNear(picture, DayBox(11, given.Scale), Lime), 20 * given.Scale);
+    EXPECT_GT(PixelsNear(picture, TitleBox(given.Scale), Red), 100 * given.Scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RenderTest,
+    testing::Values(RenderCase{"TodayInTheMonth", "1", 1, "2015-02-10", true},
+                    RenderCase{"TodayInTheMonthAtTwiceTheScale", "2", 2, "2015-02-10", true},
+                    RenderCase{"TodayInAnotherMonth", "1", 1, "2015-03-10", false},
+                    RenderCase{"TodayInTheMonthOfAnotherYear", "1", 1, "2026-02-10", true}),
+    [](const testing::TestParamInfo<RenderCase>& param) { return param.param.Name; });
+
+TEST(Render, TakesThePrimaryScreensSizeInDevicePixels) {
+    for (const char* factor : {"1", "2"}) {
+        CompanionSession session;
+        session.Set("QT_SCALE_FACTOR", factor);
+        const QString image = QString::fromStdString((session.Path() / "out.png").string());
+        const CompanionRun run = session.Run(
+            {"--output", image, QString::fromStdString(session.WritePage(Month::May, 2015))});
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        EXPECT_EQ(QImage(image).size(), QSize(800, 600)) << "at scale " << factor;
+    }
+}
+
+struct UsageCase {
+    const char* Name;
+    QStringList Arguments;
+    int ExitCode;
+    const char* Complaint;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class UsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, SaysWhatIsWrongAndFails) {
+    CompanionSession session;
+    const CompanionRun run = session.Run(GetParam().Arguments);
+    EXPECT_EQ(run.ExitCode, GetParam().ExitCode);
+    EXPECT_TRUE(run.Errors.contains(QString("dayvane-wallpaper: ") + GetParam().Complaint))
+        << run.Errors.toStdString();
+    EXPECT_EQ(session.Images().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageTest,
+    testing::Values(
+        UsageCase{"Nothing", {}, 2, "give one PAGE, or --refresh, or --stop"},
+        UsageCase{"TwoPages", {"a.html", "b.html"}, 2, "give one PAGE, or --refresh, or --stop"},
+        UsageCase{"OutputWithoutPage",
+                  {"--output", "x.png"},
+                  2,
+                  "give one PAGE, or --refresh, or --stop"},
+        UsageCase{"PageAndStop", {"--stop", "a.html"}, 2, "give one PAGE, or --refresh, or --stop"},
+        UsageCase{"BadSize", {"--size", "wide", "a.html"}, 2, "--size takes WIDTHxHEIGHT"},
+        UsageCase{"BadDate",
+                  {"--today", "2015-02-30", "a.html"},
+                  2,
+                  "--today takes a date as YYYY-MM-DD"},
+        UsageCase{"UnknownOption", {"--wallpaper"}, 2, "Unknown option 'wallpaper'."},
+        UsageCase{"MissingPage",
+                  {"--output", "x.png", "/nowhere/page.html"},
+                  1,
+                  "The page /nowhere/page.html cannot be read"},
+        UsageCase{"RefreshBeforeAnySet", {"--refresh"}, 1, "No background has been set yet"}),
+    [](const testing::TestParamInfo<UsageCase>& param) { return param.param.Name; });
+
+TEST(Usage, HelpNamesEveryMode) {
+    CompanionSession session;
+    const CompanionRun run = session.Run({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    for (const char* option : {"PAGE", "--output", "--refresh", "--stop", "--size", "--today"})
+        EXPECT_TRUE(run.Output.contains(option)) << option;
+}
+
+} // namespace
+} // namespace dayvane::test

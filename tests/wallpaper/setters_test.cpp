@@ -1,0 +1,297 @@
+// dayvane-wallpaper PAGE, --refresh and --stop against each desktop's tool: the real gsettings
+// and xfconf where they run headless, stand-ins that note their calls for the rest.
+#include "tests/wallpaper/companion.h"
+#include "wallpaper/desktop_setter.h"
+#include "wallpaper/setter_commands.h"
+#include "wallpaper/wallpaper_state.h"
+
+#include <QDBusUnixFileDescriptor>
+#include <QProcess>
+#include <QSize>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dayvane::test {
+namespace {
+
+using calendar::Month;
+namespace fs = std::filesystem;
+
+QString Text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+wallpaper::State StateOf(const CompanionSession& session) {
+    return wallpaper::ReadState(session.StateFile()).value_or(wallpaper::State{});
+}
+
+// What a command prints, run in the session's environment.
+QString Output(const CompanionSession& session, const QString& program,
+               const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(session.Environment());
+    process.start(program, arguments);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The stand-ins' calls with the image set in place of its changing name.
+std::vector<std::string> CallsWithImage(const CompanionSession& session) {
+    std::vector<std::string> calls = session.ToolCalls();
+    const std::string image = StateOf(session).Image;
+    for (std::string& call : calls) {
+        for (auto at = call.find(image); !image.empty() && at != std::string::npos;
+             at = call.find(image))
+            call.replace(at, image.size(), "IMAGE");
+    }
+    return calls;
+}
+
+class GnomeSession : public testing::Test {
+protected:
+    GnomeSession() {
+        session_.Set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        // Debian's schemas, kept in a key file of this session's own.
+        session_.Set("GSETTINGS_BACKEND", "keyfile");
+        page_ = QString::fromStdString(session_.WritePage(Month::February, 2015));
+    }
+
+    QString Key(const char* key) const {
+        return Output(session_, "gsettings", {"get", "org.gnome.desktop.background", key});
+    }
+
+    CompanionSession session_;
+    QString page_;
+};
+
+TEST_F(GnomeSession, SetsBothPictureKeysAndTheOptions) {
+    const CompanionRun run = session_.Run({page_});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const std::vector<fs::path> images = session_.Images();
+    ASSERT_EQ(images.size(), 1u);
+    const QString uri = "'" + QString::fromStdString(wallpaper::FileUri(images[0].string())) + "'";
+    EXPECT_EQ(Key("picture-uri"), uri);
+    EXPECT_EQ(Key("picture-uri-dark"), uri);
+    EXPECT_EQ(Key("picture-options"), "'zoom'");
+    EXPECT_TRUE(run.Output.contains("\nSet as the GNOME background: " + Text(images[0])))
+        << run.Output.toStdString();
+    const wallpaper::State state = StateOf(session_);
+    EXPECT_EQ(state.Page, page_.toStdString());
+    EXPECT_EQ(state.Desktop, "GNOME");
+    EXPECT_EQ(state.Image, images[0].string());
+    EXPECT_EQ(QSize(state.Width, state.Height), QSize(800, 600));
+}
+
+TEST_F(GnomeSession, EnablesTheDailyRefreshOnceWithUnitsThatStartThisProgram) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+
+    EXPECT_EQ(session_.ToolCalls(),
+              (std::vector<std::string>{"systemctl", "--user", "daemon-reload", "systemctl",
+                                        "--user", "enable", "--now", "dayvane-wallpaper.timer"}));
+    const fs::path units = session_.Path() / "config" / "systemd" / "user";
+    EXPECT_NE(ReadBytes(units / "dayvane-wallpaper.service")
+                  .find("ExecStart=\"" DAYVANE_WALLPAPER_PROGRAM "\" --refresh\n"),
+              std::string::npos);
+    const std::string timer = ReadBytes(units / "dayvane-wallpaper.timer");
+    for (const char* line : {"OnCalendar=daily\n", "OnStartupSec=", "Persistent=true\n"})
+        EXPECT_NE(timer.find(line), std::string::npos) << line;
+    EXPECT_TRUE(StateOf(session_).TimerEnabled);
+}
+
+TEST_F(GnomeSession, EachSetTakesAFreshImageAndKeepsOnlyThePreviousOne) {
+    std::vector<std::string> shown;
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+        shown.push_back(StateOf(session_).Image);
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
+    EXPECT_EQ(session_.Images(), (std::vector<fs::path>{shown[1], shown[2]}));
+    EXPECT_EQ(Key("picture-uri"), "'" + QString::fromStdString(wallpaper::FileUri(shown[2])) + "'");
+}
+
+TEST_F(GnomeSession, RefreshSetsTheLastPageAgainAndStopDisablesTheTimer) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string first = StateOf(session_).Image;
+    // The timer's session may know nothing of the desktop.
+    session_.Set("XDG_CURRENT_DESKTOP", "");
+
+    const CompanionRun refresh = session_.Run({"--refresh"});
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_NE(StateOf(session_).Image, first);
+    EXPECT_EQ(Key("picture-uri"),
+              "'" + QString::fromStdString(wallpaper::FileUri(StateOf(session_).Image)) + "'");
+
+    const CompanionRun stop = session_.Run({"--stop"});
+    ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
+    const std::vector<std::string> calls = session_.ToolCalls();
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 5, calls.end()),
+              (std::vector<std::string>{"systemctl", "--user", "disable", "--now",
+                                        "dayvane-wallpaper.timer"}));
+}
+
+TEST_F(GnomeSession, APageThatCannotBeRenderedLeavesTheBackgroundAlone) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const QString before = Key("picture-uri");
+
+    const CompanionRun run = session_.Run({Text(session_.Path() / "missing.html")});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(Key("picture-uri"), before);
+    EXPECT_EQ(session_.Images().size(), 1u);
+}
+
+TEST_F(GnomeSession, ATimerThatCannotBeEnabledIsReportedAfterTheBackgroundIsSet) {
+    session_.AddTool("systemctl", "echo 'Failed to connect to bus: No medium found' >&2; exit 1");
+
+    const CompanionRun run = session_.Run({page_});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains(
+        "dayvane-wallpaper: The background is set, but its daily refresh could not be enabled: "
+        "systemctl failed: Failed to connect to bus: No medium found"))
+        << run.Errors.toStdString();
+    EXPECT_NE(Key("picture-uri"), "''");
+    EXPECT_FALSE(StateOf(session_).TimerEnabled);
+}
+
+struct StandInCase {
+    const char* Name;
+    const char* Desktop;
+    const char* Tool;
+    std::vector<std::string> Calls; // IMAGE for the image's path
+};
+
+void PrintTo(const StandInCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class StandInDesktop : public testing::TestWithParam<StandInCase> {};
+
+TEST_P(StandInDesktop, CallsTheDesktopsToolWithTheImage) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", GetParam().Desktop);
+    session.AddTool(GetParam().Tool);
+    const CompanionRun run =
+        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    std::vector<std::string> calls = CallsWithImage(session);
+    calls.erase(std::ranges::find(calls, "systemctl"), calls.end()); // the timer's calls
+    EXPECT_EQ(calls, GetParam().Calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, StandInDesktop,
+    testing::Values(
+        StandInCase{"KdePlasma",
+                    "KDE",
+                    "plasma-apply-wallpaperimage",
+                    {"plasma-apply-wallpaperimage", "IMAGE"}},
+        StandInCase{
+            "Sway", "sway", "swaymsg", {"swaymsg", "output", "*", "bg", "\"IMAGE\"", "fill"}},
+        StandInCase{"Lxqt",
+                    "LXQt",
+                    "pcmanfm-qt",
+                    {"pcmanfm-qt", "--set-wallpaper", "IMAGE", "--wallpaper-mode", "zoom"}},
+        StandInCase{"Cinnamon",
+                    "X-Cinnamon",
+                    "gsettings",
+                    {"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri",
+                     "file://IMAGE", "gsettings", "set", "org.cinnamon.desktop.background",
+                     "picture-options", "zoom"}},
+        StandInCase{"Mate",
+                    "MATE",
+                    "gsettings",
+                    {"gsettings", "set", "org.mate.background", "picture-filename", "IMAGE",
+                     "gsettings", "set", "org.mate.background", "picture-options", "zoom"}}),
+    [](const testing::TestParamInfo<StandInCase>& param) { return param.param.Name; });
+
+TEST(StandInDesktop, ARefusingToolFailsWithItsComplaintAndKeepsNothing) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage",
+                    "echo 'The Plasma shell is not running' >&2; exit 1");
+
+    const CompanionRun run =
+        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains("dayvane-wallpaper: plasma-apply-wallpaperimage failed: The "
+                                    "Plasma shell is not running"))
+        << run.Errors.toStdString();
+    EXPECT_TRUE(session.Images().empty());
+    EXPECT_FALSE(fs::exists(session.StateFile()));
+}
+
+TEST(StandInDesktop, NoRouteAtAllIsReported) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "Hyprland");
+    session.Set("PATH", Text(session.Path() / "bin"));
+
+    const CompanionRun run =
+        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(
+        run.Errors.contains("dayvane-wallpaper: No way to set the background was found on this "
+                            "desktop"))
+        << run.Errors.toStdString();
+}
+
+// xfconfd started on a bus of the test's own, with two monitors' properties already there.
+TEST(XfceSession, SetsEveryLastImageProperty) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "XFCE");
+    const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
+    const char* first = "/backdrop/screen0/monitorHDMI-1/workspace0/last-image";
+    const char* second = "/backdrop/screen0/monitoreDP-1/workspace1/last-image";
+    const QString script =
+        QString("set -e\n"
+                "for p in %1 %2; do xfconf-query -c xfce4-desktop -p $p -n -t string -s old; done\n"
+                "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace0/"
+                "image-style -n -t int -s 5\n"
+                "\"%3\" \"%4\"\n"
+                "xfconf-query -c xfce4-desktop -p %1\n"
+                "xfconf-query -c xfce4-desktop -p %2\n"
+                "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace0/"
+                "image-style\n")
+            .arg(first, second, DAYVANE_WALLPAPER_PROGRAM, page);
+
+    const QString output =
+        Output(session, "dbus-run-session", {"--", "sh", "-c", script}).section("\n", -3);
+
+    const QString image = QString::fromStdString(StateOf(session).Image);
+    ASSERT_FALSE(image.isEmpty()) << output.toStdString();
+    EXPECT_EQ(output, image + "\n" + image + "\n5");
+}
+
+TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    const QDBusMessage message = wallpaper::PortalRequest(fd, "dayvane42");
+    ::close(fd);
+
+    EXPECT_EQ(message.service(), "org.freedesktop.portal.Desktop");
+    EXPECT_EQ(message.path(), "/org/freedesktop/portal/desktop");
+    EXPECT_EQ(message.interface(), "org.freedesktop.portal.Wallpaper");
+    EXPECT_EQ(message.member(), "SetWallpaperFile");
+    const QList<QVariant> arguments = message.arguments();
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(arguments[0].metaType(), QMetaType::fromType<QString>());
+    EXPECT_EQ(arguments[0].toString(), "");
+    EXPECT_TRUE(arguments[1].value<QDBusUnixFileDescriptor>().isValid());
+    const QVariantMap options = arguments[2].toMap();
+    EXPECT_EQ(options.value("handle_token").toString(), "dayvane42");
+    EXPECT_EQ(options.value("show-preview"), QVariant(false));
+    EXPECT_EQ(options.value("set-on").toString(), "background");
+}
+
+} // namespace
+} // namespace dayvane::test
