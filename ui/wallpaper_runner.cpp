@@ -77,7 +77,7 @@ void WallpaperRunner::Finish(int exitCode, QProcess::ExitStatus exitStatus) {
 void WallpaperRunner::FailToStart(QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart)
         return; // the end of a started run is reported by Finish
-    emit Failed("The background could not be set: " + process_.errorString());
+    emit Failed("The background could not be set: " + setup_.Program + " could not be started");
     if (!nextPage_.isEmpty())
         StartNext();
 }

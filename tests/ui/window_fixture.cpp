@@ -63,7 +63,11 @@ void WindowFixture::init() {
     answerPoll_.start();
     folder_ = std::make_unique<TempFolder>();
     alert_ = std::make_unique<ui::TAlert>();
-    window_ = std::make_unique<ui::TMainP>(*alert_, &FixedDates);
+    ShowWindow(ui::WallpaperRunner::Setup{});
+}
+
+void WindowFixture::ShowWindow(ui::WallpaperRunner::Setup wallpaper) {
+    window_ = std::make_unique<ui::TMainP>(*alert_, &FixedDates, std::move(wallpaper));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }

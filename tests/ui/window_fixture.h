@@ -52,6 +52,9 @@ protected:
         return child;
     }
 
+    // Replaces the window by one with this way of setting the wallpaper; the fixture's window
+    // has none, whatever this machine offers.
+    void ShowWindow(ui::WallpaperRunner::Setup wallpaper);
     void SelectPage(int index);
     void ClickGenerate();
     // Triggers Generate one way and reads the alert that it shows, dismissing it by OK.

@@ -1,0 +1,204 @@
+// The wallpaper box: once a page is written and its alert dismissed, a ticked box hands the
+// page to dayvane-wallpaper, whose steps show in the status bar and whose failure in the error
+// box.
+#include "tests/ui/window_fixture.h"
+#include "ui/wallpaper_runner.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace dayvane;
+using dayvane::test::ReadBytes;
+using dayvane::test::WriteBytes;
+
+namespace {
+
+const QString GnomeHint = "Sets the GNOME background~~";
+
+} // namespace
+
+class WallpaperBoxTest : public test::WindowFixture {
+    Q_OBJECT
+
+private:
+    // A stand-in for dayvane-wallpaper that notes its arguments, reports two steps and ends
+    // with `exitCode`, saying `complaint` first when it fails.
+    QString StandIn(int exitCode = 0, const QString& complaint = "") const {
+        const std::string program = folder_->File("dayvane-wallpaper");
+        WriteBytes(program,
+                   "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Calls() +
+                       "\"\necho 'Rendering the page ...'\n" +
+                       (exitCode == 0
+                            ? "echo 'Set as the GNOME background: /x.png'\n"
+                            : "echo 'dayvane-wallpaper: " + complaint.toStdString() + "' >&2\n") +
+                       "exit " + std::to_string(exitCode) + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        return QString::fromStdString(program);
+    }
+
+    std::string Calls() const { return folder_->File("calls"); }
+    bool Called() const { return std::filesystem::exists(Calls()); }
+
+    ui::WallpaperRunner& Runner() const { return *window_->findChild<ui::WallpaperRunner*>(); }
+    QString StatusText() const { return Find<QStatusBar>("StatusBar")->currentMessage(); }
+
+    void Tick() { Find<QCheckBox>("setwall")->setChecked(true); }
+
+    // Generates February 2015, noting whether the program had run by the time the alert showed.
+    bool GenerateWithRunSeenAtAlert() {
+        bool calledAtAlert = true;
+        AnswerNextModal([&](QWidget* modal) {
+            calledAtAlert = Called() || Runner().Running();
+            QTest::mouseClick(modal->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        ClickGenerate();
+        return calledAtAlert;
+    }
+
+private slots:
+    void hintSaysWhetherTheBoxCanSetTheBackground_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no way found") << ""
+                                      << ""
+                                      << "Not Available~~";
+        QTest::newRow("GNOME") << "/usr/bin/dayvane-wallpaper" << GnomeHint << GnomeHint;
+    }
+
+    void hintSaysWhetherTheBoxCanSetTheBackground() {
+        QFETCH(QString, program);
+        QFETCH(QString, hint);
+        QFETCH(QString, shown);
+        ShowWindow({program, hint});
+        SelectPage(1);
+        QTest::mouseMove(Find<QWidget>("setwall"));
+        QTRY_COMPARE(StatusText(), shown);
+    }
+
+    void tickedBoxSetsTheWrittenPageOnceTheAlertIsDismissed() {
+        ShowWindow({StandIn(), GnomeHint});
+        FillInFebruary2015();
+        Tick();
+
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+
+        QTRY_COMPARE(StatusText(), "Set as the GNOME background: /x.png");
+        QVERIFY(!Runner().Running());
+        QCOMPARE(ReadBytes(Calls()),
+                 QFileInfo(QString::fromStdString(Page())).absoluteFilePath().toStdString() + "\n");
+    }
+
+    void untickedBoxNeverRunsTheProgram() {
+        ShowWindow({StandIn(), GnomeHint});
+        FillInFebruary2015();
+
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+
+        // The program is started, if at all, before Generate returns.
+        QVERIFY(!Runner().Running());
+        QVERIFY(!Called());
+    }
+
+    void generateThatWritesNothingNeverRunsTheProgram() {
+        ShowWindow({StandIn(), GnomeHint});
+        FillInFebruary2015();
+        Tick();
+        Find<QLineEdit>("YearR")->clear();
+
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+
+        QVERIFY(!Runner().Running());
+        QVERIFY(!Called());
+    }
+
+    void failuresReachTheErrorBox_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("the desktop refuses") << true;
+        QTest::newRow("the program is gone") << false;
+    }
+
+    void failuresReachTheErrorBox() {
+        QFETCH(bool, installed);
+        const QString complaint = "gsettings failed: No such schema “org.gnome.desktop”";
+        const QString gone = QString::fromStdString(folder_->File("gone"));
+        ShowWindow({installed ? StandIn(1, complaint) : gone, GnomeHint});
+        const QString message =
+            installed ? complaint + "."
+                      : "The background could not be set: " + gone + " could not be started.";
+        FillInFebruary2015();
+        Tick();
+        QString shown;
+        AnswerNextModal([](QWidget* alert) {
+            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        AnswerNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            shown = box->text().remove(QChar(0x200B));
+            box->button(QMessageBox::Ok)->click();
+        });
+
+        ClickGenerate();
+
+        QTRY_COMPARE(shown, message);
+    }
+
+#ifdef DAYVANE_WALLPAPER_PROGRAM
+    // The real program in a GNOME session of the test's own, with Debian's schemas in a key
+    // file and a stand-in systemctl.
+    void tickedBoxUnderGnomeSetsBothPictureKeys() {
+        const QString home = QString::fromStdString(folder_->Path().string());
+        WriteBytes(folder_->File("systemctl"), "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(folder_->File("systemctl"), std::filesystem::perms::owner_all);
+        const std::pair<const char*, QString> session[] = {
+            {"XDG_CURRENT_DESKTOP", "GNOME"},
+            {"GSETTINGS_BACKEND", "keyfile"},
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/config"},
+            {"XDG_DATA_HOME", home + "/data"},
+            {"XDG_STATE_HOME", home + "/state"},
+            {"PATH", home + ":/usr/bin:/bin"},
+        };
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : session) {
+            environment.insert(name, value);
+            qputenv(name, value.toLocal8Bit());
+        }
+        ShowWindow({DAYVANE_WALLPAPER_PROGRAM, GnomeHint});
+        FillInFebruary2015();
+        Tick();
+
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+
+        QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background: "), 30000);
+        const QString uri = QUrl::fromLocalFile(StatusText().section(": ", 1).section(" (", 0, 0))
+                                .toString(QUrl::FullyEncoded);
+        for (const char* key : {"picture-uri", "picture-uri-dark"}) {
+            QProcess gsettings;
+            gsettings.setProcessEnvironment(environment);
+            gsettings.start("gsettings", {"get", "org.gnome.desktop.background", key});
+            QVERIFY(gsettings.waitForFinished());
+            QCOMPARE(QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed(),
+                     "'" + uri + "'");
+        }
+    }
+#endif
+};
+
+int main(int argc, char** argv) {
+    return test::RunWindowTests<WallpaperBoxTest>(argc, argv);
+}
+
+#include "wallpaper_box_test.moc"
