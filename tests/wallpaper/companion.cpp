@@ -71,9 +71,11 @@ std::vector<std::string> CompanionSession::ToolCalls() const {
     return lines;
 }
 
-std::string CompanionSession::WritePage(calendar::Month month, int year) const {
+std::string CompanionSession::WritePage(calendar::Month month, int year, const std::string& face,
+                                        const std::string& name) const {
     calendar::CalendarSettings settings;
-    settings.DestinationText = (folder_.Path() / "calendar page.html").string();
+    settings.DestinationText = (folder_.Path() / name).string();
+    settings.FontFace = face;
     settings.YearText = std::to_string(year);
     settings.MonthIndex = month;
     calendar::ProgressRange bar;

@@ -39,7 +39,9 @@ public:
     std::vector<std::string> ToolCalls() const;
 
     // A page of `month` `year` at the top left for 1024 x 768, in the default colours.
-    std::string WritePage(calendar::Month month, int year) const;
+    std::string WritePage(calendar::Month month, int year,
+                          const std::string& face = "Comic Sans MS",
+                          const std::string& name = "calendar page.html") const;
 
     std::filesystem::path ImageFolder() const { return folder_.Path() / "data" / "dayvane"; }
     std::filesystem::path StateFile() const {

@@ -108,6 +108,27 @@ TEST(Render, TakesThePrimaryScreensSizeInDevicePixels) {
     }
 }
 
+// The design faces are drawn in the stand-ins the window uses, through the aliases that the
+// program finds beside itself when run from the build tree.
+TEST(Render, DrawsADesignFaceInItsStandIn) {
+    CompanionSession session;
+    const auto render = [&](const std::string& face, const std::string& fontConfig) {
+        session.Set("FONTCONFIG_FILE", QString::fromStdString(fontConfig));
+        const QString image = QString::fromStdString((session.Path() / "out.png").string());
+        const CompanionRun run =
+            session.Run({"--output", image, "--size", "1024x768", "--today", "2015-05-01",
+                         QString::fromStdString(session.WritePage(Month::May, 2015, face))});
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        return QImage(image);
+    };
+    const QImage standIn = render("AR PL UMing TW", "");
+    const QImage aliased = render("\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", "");
+    const QImage unaliased =
+        render("\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", "/etc/fonts/fonts.conf");
+    EXPECT_EQ(aliased, standIn);
+    EXPECT_NE(unaliased, standIn);
+}
+
 struct UsageCase {
     const char* Name;
     QStringList Arguments;
