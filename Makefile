@@ -12,9 +12,9 @@ BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core appstream desktop-file-utils \
 	qt6-webengine-dev libqt6webenginecore6-bin fontconfig
 # The desktops' own tools that the wallpaper tests run for real: gsettings with Debian's
-# schemas, and xfconf on a session bus of the test's own.
+# schemas, xfconf on a session bus of the test's own, and a headless sway with swaybg.
 WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon xfconf \
-	libxfconf-0-3
+	libxfconf-0-3 sway swaybg
 TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
@@ -80,7 +80,8 @@ package: deps
 	@ls $(PACKAGE_DIR)/*.deb
 
 # Generate against its floor in interleaved rounds, then the instructions one Generate runs
-# (callgrind, repeatable on a busy machine), then the windows' start-up.
+# (callgrind, repeatable on a busy machine), then the windows' start-up, then the companion's
+# render.
 bench: build
 	$(BUILD_DIR)/bench/generate_bench 15
 	@scripts/ensure-packages valgrind
@@ -89,7 +90,8 @@ bench: build
 	done
 	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
 	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD_DIR)/bench/click_bench 50
-	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench 15
+	XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench 15
+	$(BUILD_DIR)/bench/wallpaper_bench 9
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
 # page under a virtual X display, and a generated page as Chromium renders it.

@@ -5,11 +5,12 @@
 #include "platform/date_reader.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <pwd.h>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace dayvane::test {
 
@@ -36,12 +37,34 @@ CompanionSession::CompanionSession() {
     AddTool("systemctl");
 }
 
+void CompanionSession::DropRoot() {
+    if (geteuid() != 0)
+        return;
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        throw std::runtime_error("there is no user nobody to run as");
+    for (auto entry = fs::recursive_directory_iterator(folder_.Path());
+         entry != fs::recursive_directory_iterator(); ++entry)
+        lchown(entry->path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    lchown(folder_.Path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    launcher_ = {"setpriv", "--reuid=" + QString::number(nobody->pw_uid),
+                 "--regid=" + QString::number(nobody->pw_gid), "--clear-groups"};
+}
+
+void CompanionSession::Start(QProcess& process, const QString& program,
+                             const QStringList& arguments) const {
+    process.setProcessEnvironment(environment_);
+    if (launcher_.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start(launcher_.front(), launcher_.mid(1) + QStringList{program} + arguments);
+}
+
 CompanionRun CompanionSession::Run(const QStringList& arguments) const {
     QProcess process;
-    process.setProcessEnvironment(environment_);
     QElapsedTimer clock;
     clock.start();
-    process.start(DAYVANE_WALLPAPER_PROGRAM, arguments);
+    Start(process, DAYVANE_WALLPAPER_PROGRAM, arguments);
     CompanionRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();

@@ -3,6 +3,7 @@
 #include "calendar/calendar_settings.h"
 #include "tests/support/temp_folder.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,11 @@ public:
     CompanionSession();
 
     CompanionRun Run(const QStringList& arguments) const;
+    // The program, and the programs given to Start, run from here on as an unprivileged user
+    // when the test runs as root (sway refuses to run as root), owning the session's folders.
+    void DropRoot();
+    // Starts a program of the session, such as a compositor, running in the background.
+    void Start(QProcess& process, const QString& program, const QStringList& arguments) const;
 
     void Set(const QString& variable, const QString& value) {
         environment_.insert(variable, value);
@@ -54,6 +60,7 @@ public:
 private:
     TempFolder folder_;
     QProcessEnvironment environment_;
+    QStringList launcher_;
 };
 
 } // namespace dayvane::test

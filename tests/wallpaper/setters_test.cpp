@@ -6,8 +6,11 @@
 #include "wallpaper/wallpaper_state.h"
 
 #include <QDBusUnixFileDescriptor>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSize>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@ namespace {
 
 using calendar::Month;
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 QString Text(const fs::path& path) {
     return QString::fromStdString(path.string());
@@ -271,6 +275,52 @@ TEST(XfceSession, SetsEveryLastImageProperty) {
     const QString image = QString::fromStdString(StateOf(session).Image);
     ASSERT_FALSE(image.isEmpty()) << output.toStdString();
     EXPECT_EQ(output, image + "\n" + image + "\n5");
+}
+
+// A headless sway of the test's own: the background it is given is drawn by swaybg.
+TEST(SwaySession, SetsTheBackgroundOfEveryOutput) {
+    CompanionSession session;
+    const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
+    const fs::path runtime = session.Path() / "runtime";
+    session.Set("XDG_CURRENT_DESKTOP", "sway");
+    session.Set("WLR_BACKENDS", "headless");
+    session.Set("WLR_RENDERER", "pixman");
+    session.Set("WLR_LIBINPUT_NO_DEVICES", "1");
+    session.DropRoot();
+    QProcess sway;
+    session.Start(sway, "sway", {"--config", "/dev/null"});
+    const auto stopSway = qScopeGuard([&] {
+        sway.terminate();
+        sway.waitForFinished();
+    });
+
+    fs::path socket;
+    const QDeadlineTimer deadline(10000);
+    while (socket.empty() && !deadline.hasExpired() && sway.state() != QProcess::NotRunning) {
+        for (const auto& entry : fs::directory_iterator(runtime)) {
+            if (entry.path().filename().string().starts_with("sway-ipc."))
+                socket = entry.path();
+        }
+        QThread::msleep(20);
+    }
+    ASSERT_FALSE(socket.empty()) << sway.readAllStandardError().toStdString();
+    session.Set("SWAYSOCK", Text(socket));
+
+    const CompanionRun run = session.Run({page});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const std::string expected = "swaybg\0-o\0*\0-i\0"s + StateOf(session).Image + "\0-m\0fill\0"s;
+    std::string found;
+    const QDeadlineTimer drawn(10000);
+    while (found != expected && !drawn.hasExpired()) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string command = ReadBytes(entry.path() / "cmdline");
+            if (command.starts_with("swaybg"))
+                found = command;
+        }
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(found, expected);
 }
 
 TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
