@@ -169,9 +169,8 @@ void WriteScript(TextSink& out, Month month, std::string_view messageColor) {
     out.WriteLine(
         "var now = new Date(),day = now.getDate(),month = now.getMonth(),k = eval('d'+day);");
     // The script's month counts from 0, as the choices do.
-    Put(out, {"if (month !== ", Number(static_cast<std::int32_t>(IndexOf(month))),
-              R"() {alert('Incorrect Month for Calender !')} else k.style.color = ")", messageColor,
-              R"("})"});
+    Put(out, {"if (month !== ", Number(static_cast<std::int32_t>(IndexOf(month))), ") {alert('",
+              WrongMonthAlert, R"(')} else k.style.color = ")", messageColor, R"("})"});
     out.EndLine();
     out.WriteLine("get();");
     out.WriteLine("</script>");

@@ -48,6 +48,9 @@ void WriteMessageClosing(TextSink& out, int day);
 void WriteMessageBox(TextSink& out, Month month);
 
 // Six lines: the script that colours today or warns of the wrong month.
+// What the page's script says, in an alert, when today is in another month than the page's.
+inline constexpr std::string_view WrongMonthAlert = "Incorrect Month for Calender !";
+
 void WriteScript(TextSink& out, Month month, std::string_view messageColor);
 
 // The hidden panel holding a day's message. The message is borrowed, not copied: it must stay

@@ -1,5 +1,7 @@
 #include "wallpaper/page_renderer.h"
 
+#include "calendar/page_format.h"
+
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -21,8 +23,6 @@ constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
 constexpr int PollMs = 10;
 
-constexpr const char* WrongMonthAlert = "Incorrect Month for Calender !";
-
 // A colour no page of ours paints in its top left pixel, shown there and taken away again once
 // the page is loaded: once a grab shows it, the page's own paint has arrived; once it is gone
 // again, the grab holds the page alone.
@@ -37,7 +37,7 @@ public:
 
 protected:
     void javaScriptAlert(const QUrl&, const QString& message) override {
-        sawWrongMonth_ = sawWrongMonth_ || message == WrongMonthAlert;
+        sawWrongMonth_ = sawWrongMonth_ || message.toStdString() == calendar::page::WrongMonthAlert;
     }
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
