@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextDocumentLayout>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -36,6 +37,9 @@ std::string ToLocal8Bit(const QString& text) {
 
 // The room the Color group leaves for the font's name right of its label.
 constexpr int FontNameRoom = 209;
+
+// What the status bar keeps of its width for itself: the message's indent and the size grip.
+constexpr int StatusBarMargins = 32;
 
 // Generate's view of the window's progress bar. The bar is painted at most once a frame, since
 // painting it at every step would make up nearly all of Generate's time; Show() puts the last
@@ -144,7 +148,9 @@ void TMainP::FormCreate() {
 }
 
 void TMainP::ShowHint() {
-    ui->StatusBar->showMessage(Application::Instance()->Hint());
+    // Away from every hint, the background's last word stays readable.
+    const QString hint = Application::Instance()->Hint();
+    ui->StatusBar->showMessage(hint.isEmpty() ? wallpaperStatus_ : hint);
 }
 
 void TMainP::MainPageChange() {
@@ -230,7 +236,12 @@ void TMainP::GenarateClick() {
 }
 
 void TMainP::WallpaperStatus(const QString& status) {
-    ui->StatusBar->showMessage(status);
+    // An image's path can be longer than the bar: its middle gives way, the desktop's name at
+    // the start and the note at the end stay.
+    QStatusBar& bar = *ui->StatusBar;
+    const int room = bar.contentsRect().width() - StatusBarMargins;
+    wallpaperStatus_ = bar.fontMetrics().elidedText(status, Qt::ElideMiddle, room);
+    bar.showMessage(wallpaperStatus_);
 }
 
 void TMainP::WallpaperFailed(const QString& message) {

@@ -76,6 +76,7 @@ private:
     calendar::DayMessages dayMessages_;
     QPointer<TAboutBox> aboutBox_;
     WallpaperRunner* wallpaper_;
+    QString wallpaperStatus_;
 
     // The standard dialogs, owned by the window and kept for the whole run.
     FileDialog* SaveDestin;

@@ -25,6 +25,8 @@ using dayvane::test::WriteBytes;
 namespace {
 
 const QString GnomeHint = "Sets the GNOME background~~";
+const QString Done = "Set as the GNOME background: /home/ann/.local/share/dayvane/"
+                     "wallpaper-1797494408118-0.png (the page is not for the current month)";
 
 } // namespace
 
@@ -40,7 +42,7 @@ private:
                    "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Calls() +
                        "\"\necho 'Rendering the page ...'\n" +
                        (exitCode == 0
-                            ? "echo 'Set as the GNOME background: /x.png'\n"
+                            ? "echo '" + Done.toStdString() + "'\n"
                             : "echo 'dayvane-wallpaper: " + complaint.toStdString() + "' >&2\n") +
                        "exit " + std::to_string(exitCode) + "\n");
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
@@ -94,8 +96,20 @@ private slots:
 
         QVERIFY(!GenerateWithRunSeenAtAlert());
 
-        QTRY_COMPARE(StatusText(), "Set as the GNOME background: /x.png");
+        QTRY_VERIFY2(StatusText().startsWith("Set as the GNOME background: /home/"),
+                     qPrintable(StatusText()));
         QVERIFY(!Runner().Running());
+        // Too long for the bar: shown whole but for the middle of the path.
+        const QString shown = StatusText();
+        auto* bar = Find<QStatusBar>("StatusBar");
+        QVERIFY(shown.endsWith("(the page is not for the current month)"));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(bar->fontMetrics().horizontalAdvance(shown) < bar->contentsRect().width() - 20);
+        // A hint shows over it while the pointer rests on a control, and it comes back after.
+        QTest::mouseMove(Find<QWidget>("Genarate"));
+        QTRY_COMPARE(StatusText(), "Click here to Start Genarate !");
+        QTest::mouseMove(Find<QWidget>("ProgressBar"));
+        QTRY_COMPARE(StatusText(), shown);
         QCOMPARE(ReadBytes(Calls()),
                  QFileInfo(QString::fromStdString(Page())).absoluteFilePath().toStdString() + "\n");
     }
@@ -183,7 +197,9 @@ private slots:
         QVERIFY(!GenerateWithRunSeenAtAlert());
 
         QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background: "), 30000);
-        const QString uri = QUrl::fromLocalFile(StatusText().section(": ", 1).section(" (", 0, 0))
+        const QStringList images = QDir(home + "/data/dayvane").entryList({"*.png"});
+        QCOMPARE(images.size(), 1);
+        const QString uri = QUrl::fromLocalFile(home + "/data/dayvane/" + images.front())
                                 .toString(QUrl::FullyEncoded);
         for (const char* key : {"picture-uri", "picture-uri-dark"}) {
             QProcess gsettings;
