@@ -12,6 +12,8 @@ namespace {
 constexpr const char* ProgramName = "dayvane-wallpaper";
 // The program's own complaints start so; the engine may print other lines of its own.
 const QByteArray ComplaintPrefix = "dayvane-wallpaper: ";
+// How long a closing window waits for the background being set, rather than cut it off.
+constexpr int FinishOnCloseMs = 30000;
 
 } // namespace
 
@@ -30,6 +32,14 @@ WallpaperRunner::WallpaperRunner(Setup setup, QObject* parent)
     connect(&process_, &QProcess::readyReadStandardOutput, this, &WallpaperRunner::ReadStatus);
     connect(&process_, &QProcess::finished, this, &WallpaperRunner::Finish);
     connect(&process_, &QProcess::errorOccurred, this, &WallpaperRunner::FailToStart);
+}
+
+WallpaperRunner::~WallpaperRunner() {
+    process_.disconnect(this);
+    if (Running() && !process_.waitForFinished(FinishOnCloseMs)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
 }
 
 void WallpaperRunner::Start(const QString& page) {

@@ -10,6 +10,7 @@ namespace dayvane::ui {
 // blocking the window, and passes on what it says.
 class WallpaperRunner : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WallpaperRunner)
 
 public:
     // The program and what the wallpaper box's hint says of it; both empty where the desktop
@@ -24,6 +25,8 @@ public:
     };
 
     WallpaperRunner(Setup setup, QObject* parent);
+    // Lets a background that is being set finish, reporting nothing to the window that goes.
+    ~WallpaperRunner() override;
 
     const Setup& Configuration() const { return setup_; }
     bool Running() const { return process_.state() != QProcess::NotRunning; }

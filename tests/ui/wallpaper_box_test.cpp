@@ -137,6 +137,24 @@ private slots:
         QVERIFY(!Called());
     }
 
+    void closingTheWindowLetsTheBackgroundFinish() {
+        const std::string finished = folder_->File("finished");
+        const std::string program = folder_->File("slow-wallpaper");
+        WriteBytes(program, "#!/bin/sh\nsleep 0.3\ntouch '" + finished + "'\nexit 1\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        ShowWindow({QString::fromStdString(program), GnomeHint});
+        FillInFebruary2015();
+        Tick();
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+        QVERIFY(Runner().Running());
+
+        window_.reset();
+
+        // Finished, and its failure reported to no one: no error box is left open.
+        QVERIFY(std::filesystem::exists(finished));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
     void failuresReachTheErrorBox_data() {
         QTest::addColumn<bool>("installed");
         QTest::newRow("the desktop refuses") << true;
@@ -197,6 +215,7 @@ private slots:
         QVERIFY(!GenerateWithRunSeenAtAlert());
 
         QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background: "), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Runner().Running(), 30000);
         const QStringList images = QDir(home + "/data/dayvane").entryList({"*.png"});
         QCOMPARE(images.size(), 1);
         const QString uri = QUrl::fromLocalFile(home + "/data/dayvane/" + images.front())

@@ -33,6 +33,10 @@ CompanionSession::CompanionSession() {
     environment_.insert("XDG_RUNTIME_DIR", path("runtime"));
     environment_.insert("PATH", path("bin") + ":/usr/bin:/bin");
     environment_.insert("LC_ALL", "C.UTF-8");
+#ifdef DAYVANE_ENGINE_ASAN_OPTIONS
+    environment_.insert("ASAN_OPTIONS", DAYVANE_ENGINE_ASAN_OPTIONS);
+    environment_.insert("LSAN_OPTIONS", DAYVANE_ENGINE_LSAN_OPTIONS);
+#endif
     environment_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + path("screen.json"));
     AddTool("systemctl");
 }
