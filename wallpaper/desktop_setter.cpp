@@ -1,15 +1,14 @@
 #include "wallpaper/desktop_setter.h"
 
 #include "wallpaper/command_runner.h"
+#include "wallpaper/event_wait.h"
 #include "wallpaper/setter_commands.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -53,22 +52,13 @@ void SetThroughPortal(const QString& image) {
     // Listen before asking, so that a quick answer is not missed.
     const QString token = "dayvane" + QUuid::createUuid().toString(QUuid::Id128);
     PortalAnswer answer;
-    QEventLoop loop;
     bus.connect(PortalService, RequestPath(bus, token), "org.freedesktop.portal.Request",
                 "Response", &answer, SLOT(Response(uint, QVariantMap)));
     const QDBusReply<QDBusObjectPath> reply = bus.call(PortalRequest(file.handle(), token));
     if (!reply.isValid())
         throw std::runtime_error("The desktop portal refused the background: " +
                                  reply.error().message().toStdString());
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (answer.Code)
-            loop.quit();
-    });
-    QTimer::singleShot(PortalTimeoutMs, &loop, &QEventLoop::quit);
-    poll.start(20);
-    loop.exec();
-    if (!answer.Code)
+    if (!WaitUntil([&] { return answer.Code.has_value(); }, PortalTimeoutMs))
         throw std::runtime_error("The desktop portal did not answer");
     if (*answer.Code == 1)
         throw std::runtime_error("Setting the background was cancelled");

@@ -1,10 +1,9 @@
 #include "wallpaper/page_renderer.h"
 
 #include "calendar/page_format.h"
+#include "wallpaper/event_wait.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -12,7 +11,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <functional>
 #include <stdexcept>
 
 namespace dayvane::wallpaper {
@@ -21,7 +19,6 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
-constexpr int PollMs = 10;
 
 // A colour no page of ours paints in its top left pixel, shown there and taken away again once
 // the page is loaded: once a grab shows it, the page's own paint has arrived; once it is gone
@@ -49,21 +46,6 @@ protected:
 private:
     bool sawWrongMonth_ = false;
 };
-
-// Runs the event loop until `done` holds, or the time is up; says whether it holds.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(PollMs);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 // A script that makes the page's clock read noon of `day`.
 QString ClockScript(QDate day) {
