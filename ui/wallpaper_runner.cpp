@@ -28,17 +28,15 @@ WallpaperRunner::Setup WallpaperRunner::Setup::FromEnvironment() {
 }
 
 WallpaperRunner::WallpaperRunner(Setup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)) {
-    connect(&process_, &QProcess::readyReadStandardOutput, this, &WallpaperRunner::ReadStatus);
-    connect(&process_, &QProcess::finished, this, &WallpaperRunner::Finish);
-    connect(&process_, &QProcess::errorOccurred, this, &WallpaperRunner::FailToStart);
-}
+    : QObject(parent), setup_(std::move(setup)) {}
 
 WallpaperRunner::~WallpaperRunner() {
-    process_.disconnect(this);
-    if (Running() && !process_.waitForFinished(FinishOnCloseMs)) {
-        process_.kill();
-        process_.waitForFinished();
+    if (!process_)
+        return;
+    process_->disconnect(this);
+    if (Running() && !process_->waitForFinished(FinishOnCloseMs)) {
+        process_->kill();
+        process_->waitForFinished();
     }
 }
 
@@ -49,13 +47,20 @@ void WallpaperRunner::Start(const QString& page) {
 }
 
 void WallpaperRunner::StartNext() {
+    if (!process_) {
+        process_ = std::make_unique<QProcess>();
+        connect(process_.get(), &QProcess::readyReadStandardOutput, this,
+                &WallpaperRunner::ReadStatus);
+        connect(process_.get(), &QProcess::finished, this, &WallpaperRunner::Finish);
+        connect(process_.get(), &QProcess::errorOccurred, this, &WallpaperRunner::FailToStart);
+    }
     const QString page = std::exchange(nextPage_, QString());
     partialLine_.clear();
-    process_.start(setup_.Program, {page});
+    process_->start(setup_.Program, {page});
 }
 
 void WallpaperRunner::ReadStatus() {
-    partialLine_ += process_.readAllStandardOutput();
+    partialLine_ += process_->readAllStandardOutput();
     const qsizetype end = partialLine_.lastIndexOf('\n');
     if (end < 0)
         return;
@@ -70,7 +75,7 @@ void WallpaperRunner::Finish(int exitCode, QProcess::ExitStatus exitStatus) {
         emit Failed("The background could not be set: dayvane-wallpaper stopped unexpectedly");
     } else if (exitCode != 0) {
         QString complaint;
-        for (const QByteArray& line : process_.readAllStandardError().split('\n')) {
+        for (const QByteArray& line : process_->readAllStandardError().split('\n')) {
             if (line.startsWith(ComplaintPrefix))
                 complaint = QString::fromLocal8Bit(line.mid(ComplaintPrefix.size()));
         }

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <memory>
+
 namespace dayvane::ui {
 
 // Runs the companion program that makes a written page the desktop background, without
@@ -29,7 +31,7 @@ public:
     ~WallpaperRunner() override;
 
     const Setup& Configuration() const { return setup_; }
-    bool Running() const { return process_.state() != QProcess::NotRunning; }
+    bool Running() const { return process_ && process_->state() != QProcess::NotRunning; }
 
     // Sets the page as the background. A page asked for while another is being set follows it.
     void Start(const QString& page);
@@ -46,7 +48,8 @@ private:
     void FailToStart(QProcess::ProcessError error);
 
     Setup setup_;
-    QProcess process_;
+    // Made on the first run: most sessions never set a background.
+    std::unique_ptr<QProcess> process_;
     QString nextPage_;
     QByteArray partialLine_;
 };

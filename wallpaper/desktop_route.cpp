@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dayvane::wallpaper {
@@ -43,11 +43,15 @@ std::string Lowered(std::string text) {
     return text;
 }
 
+// Without a string stream: the window finds its route at start-up, where a stream's locale
+// would cost more than all the rest.
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);)
-        parts.push_back(part);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     return parts;
 }
 
@@ -76,8 +80,8 @@ Environment Environment::OfThisProcess() {
             return std::string(value);
         },
         [](const std::string& path) {
-            std::error_code error;
-            return std::filesystem::is_regular_file(path, error) &&
+            struct stat status {};
+            return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                    ::access(path.c_str(), X_OK) == 0;
         },
         [](const std::string& folder) {
