@@ -45,6 +45,7 @@ struct Run {
 };
 
 Run RenderOnce(const std::string& page, const std::string& image, const char* scale) {
+    std::fflush(stdout); // or the child would print it again
     const long long started = MonotonicNs();
     const pid_t child = fork();
     if (child == 0) {
