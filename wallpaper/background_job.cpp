@@ -4,11 +4,8 @@
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/page_renderer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <stdexcept>
 

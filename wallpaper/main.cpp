@@ -44,7 +44,7 @@ void PrepareEngine(int argc, char** argv) {
     // The page is drawn once, off screen: no GPU is needed, and none may be there.
     setenv("QT_QUICK_BACKEND", "software", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3", 0);
-    // Chromium's sandbox refuses to start as root; the page is our own local file.
+    // Chromium refuses to start its sandbox as root; any other user keeps it.
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
