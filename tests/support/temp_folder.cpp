@@ -51,4 +51,9 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+void WriteScript(const std::filesystem::path& file, const std::string& body) {
+    WriteBytes(file, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
 } // namespace dayvane::test

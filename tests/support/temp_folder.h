@@ -24,5 +24,7 @@ private:
 
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+// A shell script that its owner may run: the stand-ins for the programs a test starts.
+void WriteScript(const std::filesystem::path& file, const std::string& body);
 
 } // namespace dayvane::test

@@ -20,7 +20,7 @@
 
 using namespace dayvane;
 using dayvane::test::ReadBytes;
-using dayvane::test::WriteBytes;
+using dayvane::test::WriteScript;
 
 namespace {
 
@@ -38,14 +38,13 @@ private:
     // with `exitCode`, saying `complaint` first when it fails.
     QString StandIn(int exitCode = 0, const QString& complaint = "") const {
         const std::string program = folder_->File("dayvane-wallpaper");
-        WriteBytes(program,
-                   "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Calls() +
-                       "\"\necho 'Rendering the page ...'\n" +
-                       (exitCode == 0
-                            ? "echo '" + Done.toStdString() + "'\n"
-                            : "echo 'dayvane-wallpaper: " + complaint.toStdString() + "' >&2\n") +
-                       "exit " + std::to_string(exitCode) + "\n");
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        WriteScript(program,
+                    "printf '%s\\n' \"$@\" >> \"" + Calls() +
+                        "\"\necho 'Rendering the page ...'\n" +
+                        (exitCode == 0
+                             ? "echo '" + Done.toStdString() + "'\n"
+                             : "echo 'dayvane-wallpaper: " + complaint.toStdString() + "' >&2\n") +
+                        "exit " + std::to_string(exitCode) + "\n");
         return QString::fromStdString(program);
     }
 
@@ -140,8 +139,7 @@ private slots:
     void closingTheWindowLetsTheBackgroundFinish() {
         const std::string finished = folder_->File("finished");
         const std::string program = folder_->File("slow-wallpaper");
-        WriteBytes(program, "#!/bin/sh\nsleep 0.3\ntouch '" + finished + "'\nexit 1\n");
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        WriteScript(program, "sleep 0.3\ntouch '" + finished + "'\nexit 1\n");
         ShowWindow({QString::fromStdString(program), GnomeHint});
         FillInFebruary2015();
         Tick();
@@ -192,8 +190,7 @@ private slots:
     // file and a stand-in systemctl.
     void tickedBoxUnderGnomeSetsBothPictureKeys() {
         const QString home = QString::fromStdString(folder_->Path().string());
-        WriteBytes(folder_->File("systemctl"), "#!/bin/sh\nexit 0\n");
-        std::filesystem::permissions(folder_->File("systemctl"), std::filesystem::perms::owner_all);
+        WriteScript(folder_->File("systemctl"), "exit 0\n");
         const std::pair<const char*, QString> session[] = {
             {"XDG_CURRENT_DESKTOP", "GNOME"},
             {"GSETTINGS_BACKEND", "keyfile"},

@@ -85,9 +85,8 @@ CompanionRun CompanionSession::Run(const QStringList& arguments) const {
 
 void CompanionSession::AddTool(const std::string& program, const std::string& script) {
     const fs::path tool = folder_.Path() / "bin" / program;
-    WriteBytes(tool, "#!/bin/sh\nprintf '%s\\n' \"" + program + "\" \"$@\" >> \"" +
-                         (folder_.Path() / "calls").string() + "\"\n" + script + "\n");
-    fs::permissions(tool, fs::perms::owner_all);
+    WriteScript(tool, "printf '%s\\n' \"" + program + "\" \"$@\" >> \"" +
+                          (folder_.Path() / "calls").string() + "\"\n" + script + "\n");
 }
 
 std::vector<std::string> CompanionSession::ToolCalls() const {
