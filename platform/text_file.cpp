@@ -1,13 +1,13 @@
 #include "platform/text_file.h"
 
-#include "platform/runtime_error.h"
+#include "platform/file_steps.h"
+#include "platform/in_place_rewrite.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +15,14 @@ namespace dayvane::platform {
 
 namespace {
 
+using steps::CloseKeepingErrno;
+using steps::RaiseErrno;
+
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t MaxNameLength = NAME_MAX;
 constexpr std::string_view TemporarySuffix = ".tmp";
-constexpr std::size_t UniqueLength = 6;
+constexpr std::string_view BackupSuffix = ".dayvane-backup";
 constexpr std::size_t PageReserve = 16 * 1024;
-
-[[noreturn]] void RaiseErrno(int error) {
-    throw InOutError::FromErrno(error);
-}
 
 // Follows links to the file a name finally stands for, so that replacing a link replaces what
 // it points to. Fills `status` with that file's status; gives 0 or the errno of the failure.
@@ -40,16 +39,6 @@ int FollowLinks(std::string& path, struct stat& status) {
         path = (std::filesystem::path(path).parent_path() / link).string();
     }
     return ELOOP;
-}
-
-std::string UniqueText() {
-    static std::mt19937 generator{std::random_device{}()};
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-    std::string text(UniqueLength, ' ');
-    for (char& c : text)
-        c = letters[pick(generator)];
-    return text;
 }
 
 bool IsInGroup(gid_t group) {
@@ -70,20 +59,23 @@ bool CanKeepOwner(const struct stat& existing) {
     return existing.st_uid == user && (existing.st_gid == getegid() || IsInGroup(existing.st_gid));
 }
 
-bool IsPermissionError(int error) {
-    return error == EACCES || error == EPERM || error == EROFS;
+// A name hidden beside `fileName`: a dot, the name (or its longest prefix of whole UTF-8
+// characters that keeps the whole legal), then `suffix`.
+std::string HiddenNameFor(std::string_view fileName, std::string_view suffix) {
+    const std::size_t room = MaxNameLength - 1 - suffix.size();
+    std::size_t cut = std::min(fileName.size(), room);
+    // Never split a character: back off over UTF-8 continuation bytes.
+    while (cut > 0 && cut < fileName.size() &&
+           (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::string name = ".";
+    name.append(fileName.substr(0, cut)).append(suffix);
+    return name;
 }
 
-// O_TMPFILE is refused by filesystems that cannot hold a file without a name.
-bool IsUnsupportedAnonymousFile(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// Closes a descriptor on the way out of a failure, keeping that failure's errno.
-void CloseKeepingErrno(int fd) {
-    const int saved = errno;
-    close(fd);
-    errno = saved;
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
 }
 
 } // namespace
@@ -96,21 +88,27 @@ int FileCalls::Sync(int fd) const {
     return fsync(fd);
 }
 
+int FileCalls::OpenUnnamed(int folderFd, mode_t mode) const {
+    if (access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
 const FileCalls& FileCalls::System() {
     static const FileCalls calls;
     return calls;
 }
 
 std::string TemporaryNameFor(std::string_view fileName, std::string_view unique) {
-    const std::size_t room = MaxNameLength - 2 - unique.size() - TemporarySuffix.size();
-    std::size_t cut = std::min(fileName.size(), room);
-    // Never split a character: back off over UTF-8 continuation bytes.
-    while (cut > 0 && cut < fileName.size() &&
-           (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80)
-        --cut;
-    std::string name = ".";
-    name.append(fileName.substr(0, cut)).append(".").append(unique).append(TemporarySuffix);
-    return name;
+    std::string suffix = ".";
+    suffix.append(unique).append(TemporarySuffix);
+    return HiddenNameFor(fileName, suffix);
+}
+
+std::string BackupNameFor(std::string_view fileName) {
+    return HiddenNameFor(fileName, BackupSuffix);
 }
 
 TextFile::TextFile(const FileCalls& calls) : calls_(calls) {}
@@ -129,7 +127,9 @@ void TextFile::Rewrite() {
     bytes_.reserve(PageReserve);
     target_ = name_;
     struct stat existing {};
-    if (const int error = FollowLinks(target_, existing); error != 0) {
+    const int error = FollowLinks(target_, existing);
+    baseName_ = std::filesystem::path(target_).filename().string();
+    if (error != 0) {
         if (error != ENOENT)
             RaiseErrno(error);
         OpenReplacement(std::nullopt);
@@ -138,7 +138,7 @@ void TextFile::Rewrite() {
     if (S_ISDIR(existing.st_mode))
         RaiseErrno(EISDIR);
     if (!S_ISREG(existing.st_mode)) {
-        OpenInPlace(false);
+        OpenInPlace(Route::Stream);
         return;
     }
     // A file without any write permission is read-only even for the superuser, as a read-only
@@ -149,57 +149,52 @@ void TextFile::Rewrite() {
     if (replaceable && OpenReplacement(Kept{existing.st_uid, existing.st_gid,
                                             static_cast<mode_t>(existing.st_mode & 07777)}))
         return;
-    OpenInPlace(true);
+    OpenInPlace(Route::InPlace);
 }
 
-// Opens the folder and an anonymous file in it. Gives false, with nothing open, when the folder
-// takes no new file but the existing one may still be rewritten in place.
+// Opens the folder and a new file in it. Gives false, with nothing open, when the folder takes
+// no new file but the existing one may still be rewritten in place.
 bool TextFile::OpenReplacement(const std::optional<Kept>& kept) {
-    const std::filesystem::path path(target_);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    baseName_ = path.filename().string();
     // The owner may write the file only with the owner's write bit; the superuser always may.
     if (kept && geteuid() != 0 && (kept->Mode & S_IWUSR) == 0)
         RaiseErrno(EACCES);
 
-    folderFd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderFd_ = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0)
         RaiseErrno(errno);
-    const mode_t mode = kept ? kept->Mode : 0666;
-    fd_ = openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    anonymous_ = fd_ >= 0;
-    if (fd_ < 0 && IsUnsupportedAnonymousFile(errno)) {
-        do {
-            temporaryName_ = TemporaryNameFor(baseName_, UniqueText());
-            fd_ = openat(folderFd_, temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                         mode);
-        } while (fd_ < 0 && errno == EEXIST);
-        if (fd_ < 0)
-            temporaryName_.clear();
-    }
-    if (fd_ < 0) {
+    steps::NewFile file =
+        steps::CreateBeside(folderFd_, baseName_, kept ? kept->Mode : 0666, calls_);
+    if (file.Fd < 0) {
         const int error = errno;
         close(folderFd_);
         folderFd_ = -1;
-        if (kept && IsPermissionError(error))
+        if (kept)
             return false;
         RaiseErrno(error);
     }
+    fd_ = file.Fd;
+    temporaryName_ = std::move(file.TemporaryName);
     kept_ = kept;
+    route_ = Route::Replace;
     return true;
 }
 
-void TextFile::OpenInPlace(bool truncate) {
+void TextFile::OpenInPlace(Route route) {
     // Without blocking: opening a pipe that nobody reads would otherwise wait for a reader.
-    fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // A regular file is also opened for reading where it may be, to keep its old content.
+    const int flags = O_NONBLOCK | O_CLOEXEC;
+    fd_ = route == Route::InPlace ? open(target_.c_str(), O_RDWR | flags) : -1;
+    if (fd_ < 0)
+        fd_ = open(target_.c_str(), O_WRONLY | flags);
     if (fd_ < 0)
         RaiseErrno(errno);
     // Writes may wait for a reader that is there; only the open must not.
-    const int flags = fcntl(fd_, F_GETFL);
-    if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int status = fcntl(fd_, F_GETFL);
+    if (status < 0 || fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0)
         RaiseErrno(errno);
-    inPlace_ = true;
-    truncate_ = truncate;
+    if (route == Route::InPlace)
+        folderFd_ = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    route_ = route;
 }
 
 void TextFile::Write(std::string_view text) {
@@ -213,6 +208,13 @@ void TextFile::Write(std::string_view text) {
 
 void TextFile::WriteBorrowed(std::string_view text) {
     segments_.push_back({text.data(), 0, text.size()});
+}
+
+std::size_t TextFile::Length() const {
+    std::size_t length = 0;
+    for (const Segment& segment : segments_)
+        length += segment.Size;
+    return length;
 }
 
 void TextFile::WriteAll() {
@@ -256,38 +258,48 @@ void TextFile::KeepOwnerAndMode() {
         RaiseErrno(errno);
 }
 
+// Gives an unnamed file a temporary name, from which it is renamed over the file.
 void TextFile::LinkIn() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    steps::NewFile file{fd_, {}};
     for (;;) {
-        temporaryName_ = TemporaryNameFor(baseName_, UniqueText());
-        if (linkat(AT_FDCWD, self.c_str(), folderFd_, temporaryName_.c_str(), AT_SYMLINK_FOLLOW) ==
-            0)
-            return;
-        const int error = errno;
-        temporaryName_.clear();
+        const int error = steps::LinkAs(file, folderFd_, steps::FreshTemporaryName(baseName_));
+        if (error == 0)
+            break;
         if (error != EEXIST)
             RaiseErrno(error);
     }
+    temporaryName_ = std::move(file.TemporaryName);
+}
+
+void TextFile::Replace() {
+    WriteAll();
+    if (kept_)
+        KeepOwnerAndMode();
+    if (calls_.Sync(fd_) != 0)
+        RaiseErrno(errno);
+    if (temporaryName_.empty())
+        LinkIn();
+    if (renameat(folderFd_, temporaryName_.c_str(), folderFd_, baseName_.c_str()) != 0)
+        RaiseErrno(errno);
+    temporaryName_.clear();
+    if (calls_.Sync(folderFd_) != 0)
+        RaiseErrno(errno);
 }
 
 void TextFile::Close() {
     if (fd_ < 0)
         RaiseErrno(EBADF);
-    if (inPlace_ && truncate_ && ftruncate(fd_, 0) != 0)
-        RaiseErrno(errno);
-    WriteAll();
-    if (kept_)
-        KeepOwnerAndMode();
-    if ((!inPlace_ || truncate_) && calls_.Sync(fd_) != 0)
-        RaiseErrno(errno);
-    if (!inPlace_) {
-        if (anonymous_)
-            LinkIn();
-        if (renameat(folderFd_, temporaryName_.c_str(), folderFd_, baseName_.c_str()) != 0)
-            RaiseErrno(errno);
-        temporaryName_.clear();
-        if (calls_.Sync(folderFd_) != 0)
-            RaiseErrno(errno);
+    switch (route_) {
+    case Route::Replace:
+        Replace();
+        break;
+    case Route::InPlace:
+        RewriteInPlace(
+            {fd_, folderFd_, baseName_}, Length(), [this] { WriteAll(); }, calls_);
+        break;
+    case Route::Stream:
+        WriteAll();
+        break;
     }
     const int fd = fd_;
     fd_ = -1;
@@ -307,7 +319,7 @@ void TextFile::Abandon() noexcept {
         CloseKeepingErrno(folderFd_);
     folderFd_ = -1;
     kept_.reset();
-    anonymous_ = inPlace_ = truncate_ = false;
+    route_ = Route::Replace;
     bytes_.clear();
     segments_.clear();
 }

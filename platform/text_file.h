@@ -19,6 +19,9 @@ public:
     virtual ~FileCalls() = default;
     virtual ssize_t WriteGathered(int fd, const iovec* parts, int count) const;
     virtual int Sync(int fd) const;
+    // An unnamed file in the folder (O_TMPFILE), linked in through /proc once written; refused
+    // with EOPNOTSUPP where /proc is missing, since it could never be linked in then.
+    virtual int OpenUnnamed(int folderFd, mode_t mode) const;
 
     static const FileCalls& System();
 };
@@ -29,11 +32,12 @@ public:
 // a file abandoned before Close (an error anywhere) stays as it was. Rewrite already opens what
 // Close will write to, so a name that cannot be written fails there.
 //
-// A regular file is replaced the careful way: an anonymous temporary file beside it, synced,
-// linked in under a temporary name, renamed over the file, and the folder synced. Where renaming
-// would change what the file is (its owner or group, its other hard links, a folder that takes
-// no new names), it is rewritten in place instead, as devices and pipes are; those are opened
-// without blocking, so a pipe that nobody reads fails at once.
+// A regular file is replaced the careful way: an unnamed temporary file beside it (a named one
+// where the system has none), synced, linked in under a temporary name, renamed over the file,
+// and the folder synced. Where renaming would change what the file is (its owner or group, its
+// other hard links, a folder that takes no new names), it is rewritten in place without ever
+// losing the old content (RewriteInPlace). Devices and pipes are written as streams, opened
+// without blocking, so that a pipe that nobody reads fails at once.
 class TextFile final : public TextSink {
 public:
     explicit TextFile(const FileCalls& calls = FileCalls::System());
@@ -63,9 +67,14 @@ private:
         std::size_t Size;
     };
 
+    // How Close puts the text in place.
+    enum class Route { Replace, InPlace, Stream };
+
     bool OpenReplacement(const std::optional<Kept>& kept);
-    void OpenInPlace(bool truncate);
+    void OpenInPlace(Route route);
+    std::size_t Length() const;
     void WriteAll();
+    void Replace();
     void KeepOwnerAndMode();
     void LinkIn();
     void Abandon() noexcept;
@@ -80,13 +89,14 @@ private:
     std::vector<Segment> segments_;
     int fd_ = -1;
     int folderFd_ = -1;
-    bool anonymous_ = false;
-    bool inPlace_ = false;
-    bool truncate_ = false;
+    Route route_ = Route::Replace;
 };
 
 // The name a file being replaced has for a moment in its folder: hidden, the file's name (or its
 // longest prefix of whole UTF-8 characters that keeps the name legal), `unique`, then ".tmp".
 std::string TemporaryNameFor(std::string_view fileName, std::string_view unique);
+
+// The name of the copy an in-place rewrite keeps of the file's old content, hidden beside it.
+std::string BackupNameFor(std::string_view fileName);
 
 } // namespace dayvane::platform

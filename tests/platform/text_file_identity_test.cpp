@@ -2,16 +2,19 @@
 // no new names, as pipes and devices; and a crash leaves nothing behind.
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "tests/support/raised.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_file_calls.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,22 +30,38 @@ using dayvane::test::WriteBytes;
 constexpr uid_t Nobody = 65534;
 constexpr char NewPage[] = "new page\r\n";
 
-void WriteNewPage(const std::string& name, const FileCalls& calls = FileCalls::System()) {
+void WriteNewPage(const std::string& name, const FileCalls& calls = FileCalls::System(),
+                  const std::string& text = "new page") {
     TextFile file(calls);
     file.Assign(name);
     file.Rewrite();
-    file.WriteLine("new page");
+    file.WriteLine(text);
     file.Close();
 }
 
-int RaisedCode(const std::string& name, const FileCalls& calls = FileCalls::System()) {
-    try {
-        WriteNewPage(name, calls);
-    } catch (const InOutError& error) {
-        return error.Code();
-    }
-    return 0;
+int CodeOfWriting(const std::string& name, const FileCalls& calls = FileCalls::System()) {
+    return test::RaisedCode([&] { WriteNewPage(name, calls); });
 }
+
+std::string BackupOf(const std::string& page) {
+    const std::filesystem::path path(page);
+    return (path.parent_path() / BackupNameFor(path.filename().string())).string();
+}
+
+// Notes what the backup beside `page` holds whenever the new page is being written.
+class BackupSeenAtWrite final : public FileCalls {
+public:
+    explicit BackupSeenAtWrite(std::string page) : backup_(BackupOf(page)) {}
+    ssize_t WriteGathered(int fd, const iovec* parts, int count) const override {
+        seen_ = std::filesystem::exists(backup_) ? dayvane::test::ReadBytes(backup_) : "(none)";
+        return writev(fd, parts, count);
+    }
+    const std::string& Seen() const { return seen_; }
+
+private:
+    std::string backup_;
+    mutable std::string seen_;
+};
 
 struct stat StatusOf(const std::string& name) {
     struct stat status {};
@@ -107,11 +126,116 @@ TEST_F(TextFileIdentity, HardLinkedFileIsRewrittenInPlaceForBothNames) {
     EXPECT_EQ(folder_.Listing(), "other.html\npage.html\n");
 }
 
-TEST_F(TextFileIdentity, FailedWriteInPlaceIsReportedAsTheErrorItIs) {
+TEST_F(TextFileIdentity, OldPageIsKeptWholeBesideWhileTheNewOneIsWrittenInPlace) {
+    ASSERT_EQ(link(page_.c_str(), folder_.File("other.html").c_str()), 0);
+    const BackupSeenAtWrite calls(page_);
+
+    WriteNewPage(page_, calls);
+
+    EXPECT_EQ(calls.Seen(), "old page");
+    EXPECT_EQ(ReadBytes(page_), NewPage);
+    EXPECT_EQ(folder_.Listing(), "other.html\npage.html\n");
+}
+
+TEST_F(TextFileIdentity, LongerOldPageIsCutToTheNewOneInPlace) {
+    ASSERT_EQ(link(page_.c_str(), folder_.File("other.html").c_str()), 0);
+    WriteBytes(page_, std::string(100000, 'o'));
+
+    WriteNewPage(page_);
+
+    EXPECT_EQ(ReadBytes(folder_.File("other.html")), NewPage);
+}
+
+TEST_F(TextFileIdentity, FailedWriteInPlaceLeavesTheOldPageAndNothingElse) {
     ASSERT_EQ(link(page_.c_str(), folder_.File("other.html").c_str()), 0);
     const FailAfter fullDisk(4, ENOSPC);
-    EXPECT_EQ(RaisedCode(page_, fullDisk), 112);
+    EXPECT_EQ(CodeOfWriting(page_, fullDisk), 112);
+    EXPECT_EQ(ReadBytes(page_), "old page");
     EXPECT_EQ(folder_.Listing(), "other.html\npage.html\n");
+}
+
+TEST_F(TextFileIdentity, FailedWriteInAFolderThatTakesNoNewNamesLeavesTheOldPage) {
+    const std::string page = PageInFolder("shelf", 0555);
+    EXPECT_EQ(RunUnprivileged([&] { WriteNewPage(page, FailAfter(4, ENOSPC)); }), 112);
+    EXPECT_EQ(ReadBytes(page), "old page");
+}
+
+// What a rewrite cut short by a crash leaves: a torn page and the old one whole beside it.
+TEST_F(TextFileIdentity, BackupOfAnInterruptedRewriteStaysUntilThePageIsWholeAgain) {
+    ASSERT_EQ(link(page_.c_str(), folder_.File("other.html").c_str()), 0);
+    WriteBytes(page_, "old p");
+    WriteBytes(BackupOf(page_), "old page");
+
+    EXPECT_EQ(CodeOfWriting(page_, FailAfter(4, ENOSPC)), 112);
+    EXPECT_EQ(ReadBytes(page_), "old p");
+    EXPECT_EQ(ReadBytes(BackupOf(page_)), "old page");
+
+    WriteNewPage(page_);
+    EXPECT_EQ(ReadBytes(page_), NewPage);
+    EXPECT_EQ(folder_.Listing(), "other.html\npage.html\n");
+}
+
+// A real disk that fills: a small memory filesystem mounted for the test.
+class FullDisk : public TextFileIdentity {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "mounting a small filesystem needs the superuser";
+        disk_ = folder_.File("disk");
+        std::filesystem::create_directory(disk_);
+        if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=256k,mode=0777") != 0)
+            GTEST_SKIP() << "no small filesystem could be mounted here: " << strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_)
+            umount2(disk_.c_str(), MNT_DETACH);
+    }
+
+    // A page of `size` bytes on the disk, writable by all, in a folder with `folderMode`.
+    std::string PageOnDisk(mode_t folderMode, std::size_t size) {
+        const std::string folder = disk_ + "/pages";
+        std::filesystem::create_directory(folder);
+        const std::string page = folder + "/page.html";
+        WriteBytes(page, std::string(size, 'o'));
+        EXPECT_EQ(chmod(page.c_str(), 0666), 0);
+        EXPECT_EQ(chmod(folder.c_str(), folderMode), 0);
+        EXPECT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+        return page;
+    }
+
+    std::string disk_;
+    bool mounted_ = false;
+};
+
+constexpr std::size_t OldPageSize = 8 * 1024;
+const std::string PageLargerThanTheDisk(1024 * 1024, 'n');
+
+TEST_F(FullDisk, HardLinkedPageStaysWholeAndNothingIsLeftBeside) {
+    const std::string page = PageOnDisk(0755, OldPageSize);
+    const std::string other = disk_ + "/pages/other.html";
+    ASSERT_EQ(link(page.c_str(), other.c_str()), 0);
+
+    EXPECT_EQ(
+        test::RaisedCode([&] { WriteNewPage(page, FileCalls::System(), PageLargerThanTheDisk); }),
+        112);
+
+    EXPECT_EQ(ReadBytes(page), std::string(OldPageSize, 'o'));
+    EXPECT_EQ(StatusOf(page).st_ino, StatusOf(other).st_ino);
+    EXPECT_FALSE(std::filesystem::exists(BackupOf(page)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk_ + "/pages"),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(FullDisk, PageInAFolderThatTakesNoNewNamesFailsBeforeAnyByteChanges) {
+    const std::string page = PageOnDisk(0555, OldPageSize);
+
+    EXPECT_EQ(
+        RunUnprivileged([&] { WriteNewPage(page, FileCalls::System(), PageLargerThanTheDisk); }),
+        112);
+
+    EXPECT_EQ(ReadBytes(page), std::string(OldPageSize, 'o'));
 }
 
 TEST_F(TextFileIdentity, FileOfAnotherOwnerKeepsOwnerGroupAndMode) {
@@ -155,7 +279,7 @@ TEST_F(TextFileIdentity, WritableFileInAFolderThatTakesNoNewNamesIsRewrittenInPl
 TEST_F(TextFileIdentity, PipeThatNobodyReadsFailsAtOnce) {
     const std::string pipe = folder_.File("pipe.html");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
-    EXPECT_EQ(RaisedCode(pipe), ENXIO);
+    EXPECT_EQ(CodeOfWriting(pipe), ENXIO);
 }
 
 TEST_F(TextFileIdentity, PipeWithAReaderReceivesThePage) {
@@ -199,7 +323,7 @@ TEST_F(TextFileIdentity, PathWithinAFewBytesOfTheSystemLimitIsWritten) {
     const std::string page = (deep / std::string(nameLength, 'p')).string();
     ASSERT_EQ(page.size(), static_cast<std::size_t>(PATH_MAX - 13));
 
-    EXPECT_EQ(RaisedCode(page), 0);
+    EXPECT_EQ(CodeOfWriting(page), 0);
     EXPECT_EQ(ReadBytes(page), NewPage);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "tests/support/raised.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_file_calls.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using dayvane::test::FailAfter;
 using dayvane::test::FailingSyncs;
+using dayvane::test::NoUnnamedFiles;
 using dayvane::test::ReadBytes;
 using dayvane::test::ShortWrites;
 using dayvane::test::TempFolder;
@@ -67,14 +69,12 @@ protected:
         file.Close();
     }
 
-    static int RaisedCode(const std::string& name, const FileCalls& calls = FileCalls::System()) {
-        try {
+    static int CodeOfWriting(const std::string& name,
+                             const FileCalls& calls = FileCalls::System()) {
+        return test::RaisedCode([&] {
             TextFile file(calls);
             WritePage(file, name);
-        } catch (const InOutError& error) {
-            return error.Code();
-        }
-        return 0;
+        });
     }
 
     TempFolder folder_;
@@ -152,7 +152,7 @@ TEST_F(TextFileTest, FailedSyncIsAnInOutErrorAndKeepsTheOldPage) {
     const std::string name = folder_.File("page.html");
     WriteBytes(name, "old page");
     const FailingSyncs calls(EIO);
-    EXPECT_EQ(RaisedCode(name, calls), EIO);
+    EXPECT_EQ(CodeOfWriting(name, calls), EIO);
     EXPECT_EQ(ReadBytes(name), "old page");
     EXPECT_EQ(folder_.Listing(), "page.html\n");
 }
@@ -161,7 +161,34 @@ TEST_F(TextFileTest, WriteFailingPartWayKeepsTheOldPageAndLeavesNothingBehind) {
     const std::string name = folder_.File("page.html");
     WriteBytes(name, "old page");
     const FailAfter calls(5, ENOSPC);
-    EXPECT_EQ(RaisedCode(name, calls), 112);
+    EXPECT_EQ(CodeOfWriting(name, calls), 112);
+    EXPECT_EQ(ReadBytes(name), "old page");
+    EXPECT_EQ(folder_.Listing(), "page.html\n");
+}
+
+// Without /proc an unnamed file could never be linked in: the named temporary is taken instead.
+TEST_F(TextFileTest, WithoutUnnamedFilesANamedTemporaryGivesTheSamePage) {
+    const std::string created = folder_.File("created.html");
+    const std::string replaced = folder_.File("replaced.html");
+    WriteBytes(replaced, "old page");
+    chmod(replaced.c_str(), 0640);
+    const NoUnnamedFiles calls;
+
+    EXPECT_EQ(CodeOfWriting(created, calls), 0);
+    EXPECT_EQ(CodeOfWriting(replaced, calls), 0);
+
+    EXPECT_EQ(ReadBytes(created), "first line\r\nsecond\r\n");
+    EXPECT_EQ(ReadBytes(replaced), "first line\r\nsecond\r\n");
+    EXPECT_EQ(std::filesystem::status(replaced).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(folder_.Listing(), "created.html\nreplaced.html\n");
+}
+
+TEST_F(TextFileTest, WithoutUnnamedFilesAFailedWriteLeavesTheOldPageAndNoTemporary) {
+    const std::string name = folder_.File("page.html");
+    WriteBytes(name, "old page");
+    const FailAfter fullDisk(5, ENOSPC);
+    const NoUnnamedFiles calls(fullDisk);
+    EXPECT_EQ(CodeOfWriting(name, calls), 112);
     EXPECT_EQ(ReadBytes(name), "old page");
     EXPECT_EQ(folder_.Listing(), "page.html\n");
 }
@@ -197,7 +224,7 @@ TEST_F(TextFileTest, LinkedNameReplacesTheFileItPointsTo) {
 
 TEST_F(TextFileTest, LongestLegalNameIsWritten) {
     const std::string name = folder_.File(std::string(250, 'n') + ".html");
-    EXPECT_EQ(RaisedCode(name), 0);
+    EXPECT_EQ(CodeOfWriting(name), 0);
     EXPECT_EQ(ReadBytes(name), "first line\r\nsecond\r\n");
 }
 
@@ -207,11 +234,11 @@ TEST_F(TextFileTest, RewriteFailuresRaiseTheirCodes) {
     WriteBytes(readOnly, "kept");
     chmod(readOnly.c_str(), 0444);
 
-    EXPECT_EQ(RaisedCode(folder_.File("missing/page.html")), 3);
-    EXPECT_EQ(RaisedCode(folder_.File("read-only.html/page.html")), 3);
-    EXPECT_EQ(RaisedCode(folder_.File("folder.html")), 5);
-    EXPECT_EQ(RaisedCode(readOnly), 5);
-    EXPECT_EQ(RaisedCode(folder_.File(std::string(300, 'n'))), 206);
+    EXPECT_EQ(CodeOfWriting(folder_.File("missing/page.html")), 3);
+    EXPECT_EQ(CodeOfWriting(folder_.File("read-only.html/page.html")), 3);
+    EXPECT_EQ(CodeOfWriting(folder_.File("folder.html")), 5);
+    EXPECT_EQ(CodeOfWriting(readOnly), 5);
+    EXPECT_EQ(CodeOfWriting(folder_.File(std::string(300, 'n'))), 206);
     EXPECT_EQ(ReadBytes(readOnly), "kept");
     EXPECT_EQ(folder_.Listing(), "folder.html\nread-only.html\n");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime_error.h"
+
 #include <string>
 
 namespace dayvane::test {
@@ -12,6 +14,16 @@ template <class Error, class Action> std::string RaisedMessage(Action&& action) 
         return error.what();
     }
     return "(nothing raised)";
+}
+
+// The numbered code of the I/O error that running the action raises, or 0.
+template <class Action> int RaisedCode(Action&& action) {
+    try {
+        action();
+    } catch (const platform::InOutError& error) {
+        return error.Code();
+    }
+    return 0;
 }
 
 } // namespace dayvane::test

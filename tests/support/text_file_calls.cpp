@@ -58,4 +58,9 @@ int WatchedSyncs::Sync(int fd) const {
     return fsync(fd);
 }
 
+int NoUnnamedFiles::OpenUnnamed(int, mode_t) const {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
 } // namespace dayvane::test

@@ -51,4 +51,18 @@ private:
     mutable std::string seen_;
 };
 
+// A system without unnamed files, as one without /proc is; every other call goes to `inner`.
+class NoUnnamedFiles final : public platform::FileCalls {
+public:
+    explicit NoUnnamedFiles(const platform::FileCalls& inner = System()) : inner_(inner) {}
+    ssize_t WriteGathered(int fd, const iovec* parts, int count) const override {
+        return inner_.WriteGathered(fd, parts, count);
+    }
+    int Sync(int fd) const override { return inner_.Sync(fd); }
+    int OpenUnnamed(int folderFd, mode_t mode) const override;
+
+private:
+    const platform::FileCalls& inner_;
+};
+
 } // namespace dayvane::test
