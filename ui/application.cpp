@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <csignal>
+
 // Resources linked from a static library are registered by hand.
 static void RegisterResources() {
     Q_INIT_RESOURCE(resources);
@@ -101,6 +103,9 @@ QString HintOf(const QWidget* widget) {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // A pipe whose reader goes away fails the write with an I/O error, as any failed write
+    // does, rather than end the program and every message typed in the run.
+    std::signal(SIGPIPE, SIG_IGN);
     setApplicationName(Title);
     setApplicationVersion(DAYVANE_VERSION);
     // Lets the desktop match the window to its menu entry and icon.

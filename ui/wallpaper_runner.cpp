@@ -12,8 +12,6 @@ namespace {
 constexpr const char* ProgramName = "dayvane-wallpaper";
 // The program's own complaints start so; the engine may print other lines of its own.
 const QByteArray ComplaintPrefix = "dayvane-wallpaper: ";
-// How long a closing window waits for the background being set, rather than cut it off.
-constexpr int FinishOnCloseMs = 30000;
 
 } // namespace
 
@@ -31,13 +29,13 @@ WallpaperRunner::WallpaperRunner(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)) {}
 
 WallpaperRunner::~WallpaperRunner() {
-    if (!process_)
+    if (!Running())
         return;
+    // Cutting a run off could leave the desktop half set, and waiting would hold the window
+    // open: the run goes on to its end on its own, and nothing of it reaches the window.
     process_->disconnect(this);
-    if (Running() && !process_->waitForFinished(FinishOnCloseMs)) {
-        process_->kill();
-        process_->waitForFinished();
-    }
+    QProcess* const run = process_.release();
+    connect(run, &QProcess::finished, run, &QObject::deleteLater);
 }
 
 void WallpaperRunner::Start(const QString& page) {

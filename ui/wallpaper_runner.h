@@ -27,7 +27,8 @@ public:
     };
 
     WallpaperRunner(Setup setup, QObject* parent);
-    // Lets a background that is being set finish, reporting nothing to the window that goes.
+    // Leaves a background that is being set to finish on its own, reporting nothing to the
+    // window that goes.
     ~WallpaperRunner() override;
 
     const Setup& Configuration() const { return setup_; }

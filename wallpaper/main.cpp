@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,9 @@ int Usage(const QString& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A window that closed before this run ended no longer reads its status lines; they are
+    // lost, the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     PrepareEngine(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName("dayvane-wallpaper");

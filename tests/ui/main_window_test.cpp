@@ -21,8 +21,12 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace dayvane;
 using dayvane::test::AlertSeen;
@@ -228,6 +232,65 @@ private slots:
         seen = GenerateAndReadAlert([&] { Find<QAction>("MNew")->trigger(); });
         QCOMPARE(seen.First, "Generation Finish !");
         QCOMPARE(seen.Second, "");
+    }
+
+    // The page outgrows what a reader takes of it before it goes away: the write fails, the
+    // window and the run's messages live on.
+    void pipeWhoseReaderGoesAwayEndsInTheErrorBoxAndKeepsTheMessages() {
+        const QString message(500, 'm');
+        for (const char* day : {"3", "14", "27"}) {
+            SelectPage(3);
+            Find<QPlainTextEdit>("Dmessage")->setPlainText(message);
+            QTest::keyClicks(Find<QLineEdit>("MDate"), day);
+            QTest::mouseClick(Find<QPushButton>("AMessageb"), Qt::LeftButton);
+        }
+        const test::ProgramBrokenPipeHandling asTheProgramHandlesIt;
+        QCOMPARE(mkfifo(Page().c_str(), 0600), 0);
+        const int reader = open(Page().c_str(), O_RDONLY | O_NONBLOCK);
+        // A writer of the test's own, so that the reader waits for the page's first bytes.
+        const int heldOpen = open(Page().c_str(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0 && heldOpen >= 0);
+        QVERIFY(fcntl(reader, F_SETPIPE_SZ, 4096) > 0);
+        QCOMPARE(fcntl(reader, F_SETFL, O_RDONLY), 0);
+        std::thread readOneKilobyte([reader] {
+            char taken[1024];
+            for (std::size_t got = 0; got < sizeof taken;) {
+                const ssize_t n = read(reader, taken + got, sizeof taken - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            close(reader);
+        });
+        FillInFebruary2015();
+        QString shown;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            shown = box->text();
+            box->accept();
+        });
+
+        ClickGenerate();
+        readOneKilobyte.join();
+        close(heldOpen);
+
+        QCOMPARE(shown, "I/O error 32.");
+        QVERIFY(window_->isVisible());
+        QCOMPARE(unlink(Page().c_str()), 0);
+        QCOMPARE(GenerateAndReadAlert([this] { ClickGenerate(); }).First, "Generation Finish !");
+        const std::string page = ReadBytes(Page());
+        for (const char* day : {"3", "14", "27"}) {
+            // The memo's rows, each ended by a break, make up the whole message.
+            const std::string start = "<div ID=\"s" + std::string(day) +
+                                      "\" class=\"box\" style=\"display:none\"><CENTER>";
+            const std::size_t from = page.find(start);
+            QVERIFY2(from != std::string::npos, day);
+            const std::size_t to = page.find("</CENTER>", from);
+            QString panel =
+                QString::fromStdString(page.substr(from + start.size(), to - from - start.size()));
+            QCOMPARE(panel.remove("<BR>"), message);
+        }
     }
 
     void yearThatIsNotAWholeNumberEndsInTheErrorBox() {

@@ -1,6 +1,7 @@
 // The wallpaper box: once a page is written and its alert dismissed, a ticked box hands the
 // page to dayvane-wallpaper, whose steps show in the status bar and whose failure in the error
 // box.
+#include "tests/support/environment_guard.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/wallpaper_runner.h"
 
@@ -15,8 +16,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 using namespace dayvane;
 using dayvane::test::ReadBytes;
@@ -59,11 +62,13 @@ private:
     // Generates February 2015, noting whether the program had run by the time the alert showed.
     bool GenerateWithRunSeenAtAlert() {
         bool calledAtAlert = true;
-        AnswerNextModal([&](QWidget* modal) {
-            calledAtAlert = Called() || Runner().Running();
-            QTest::mouseClick(modal->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        });
-        ClickGenerate();
+        RunAnswered(
+            "GenerateWithRunSeenAtAlert",
+            [&](QWidget* modal) {
+                calledAtAlert = Called() || Runner().Running();
+                QTest::mouseClick(modal->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            },
+            [this] { ClickGenerate(); });
         return calledAtAlert;
     }
 
@@ -97,7 +102,7 @@ private slots:
 
         QTRY_VERIFY2(StatusText().startsWith("Set as the GNOME background: /home/"),
                      qPrintable(StatusText()));
-        QVERIFY(!Runner().Running());
+        QTRY_VERIFY(!Runner().Running());
         // Too long for the bar: shown whole but for the middle of the path.
         const QString shown = StatusText();
         auto* bar = Find<QStatusBar>("StatusBar");
@@ -137,19 +142,25 @@ private slots:
     }
 
     void closingTheWindowLetsTheBackgroundFinish() {
+        const std::string started = folder_->File("started");
         const std::string finished = folder_->File("finished");
         const std::string program = folder_->File("slow-wallpaper");
-        WriteScript(program, "sleep 0.3\ntouch '" + finished + "'\nexit 1\n");
+        WriteScript(program,
+                    "echo $$ > '" + started + "'\nsleep 0.3\ntouch '" + finished + "'\nexit 1\n");
         ShowWindow({QString::fromStdString(program), GnomeHint});
         FillInFebruary2015();
         Tick();
         QVERIFY(!GenerateWithRunSeenAtAlert());
         QVERIFY(Runner().Running());
+        QTRY_VERIFY(std::filesystem::exists(started) && !ReadBytes(started).empty());
+        const pid_t run = std::stoi(ReadBytes(started));
 
         window_.reset();
 
-        // Finished, and its failure reported to no one: no error box is left open.
-        QVERIFY(std::filesystem::exists(finished));
+        // Not cut off: it finishes on its own, and its failure is reported to no one.
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(finished), ModalDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(kill(run, 0) != 0, ModalDeadlineMs);
+        QTest::qWait(50);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -201,9 +212,10 @@ private slots:
             {"PATH", home + ":/usr/bin:/bin"},
         };
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        test::EnvironmentGuard guard;
         for (const auto& [name, value] : session) {
             environment.insert(name, value);
-            qputenv(name, value.toLocal8Bit());
+            guard.Set(name, value.toStdString());
         }
         ShowWindow({DAYVANE_WALLPAPER_PROGRAM, GnomeHint});
         FillInFebruary2015();

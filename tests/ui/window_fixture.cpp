@@ -9,7 +9,14 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace dayvane::test {
+
+struct sigaction& ProgramBrokenPipeAction() {
+    static struct sigaction action {};
+    return action;
+}
 
 platform::DateReader FixedDates() {
     return {{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
@@ -21,7 +28,21 @@ WindowFixture::WindowFixture() {
 }
 
 void WindowFixture::AnswerNextModal(std::function<void(QWidget*)> answer) {
-    pending_.push_back({std::move(answer), QDeadlineTimer(ModalDeadlineMs)});
+    pending_.push_back({std::move(answer), QDeadlineTimer(ModalDeadlineMs), ++lastAnswerId_});
+}
+
+void WindowFixture::RunAnswered(const char* helper, std::function<void(QWidget*)> answer,
+                                const std::function<void()>& trigger) {
+    AnswerNextModal(std::move(answer));
+    const int id = lastAnswerId_;
+    trigger();
+    const auto unanswered =
+        std::find_if(pending_.begin(), pending_.end(), [id](const auto& p) { return p.Id == id; });
+    if (unanswered == pending_.end())
+        return;
+    pending_.erase(unanswered);
+    QTest::qFail(qPrintable(QString(helper) + ": no modal window came to be answered"), __FILE__,
+                 __LINE__);
 }
 
 void WindowFixture::AnswerModal() {
@@ -85,6 +106,7 @@ void WindowFixture::cleanup() {
     window_.reset();
     alert_.reset();
     folder_.reset();
+    standIns_.clear();
 }
 
 void WindowFixture::SelectPage(int index) {
@@ -98,13 +120,15 @@ void WindowFixture::ClickGenerate() {
 
 AlertSeen WindowFixture::GenerateAndReadAlert(const std::function<void()>& trigger) {
     AlertSeen seen;
-    AnswerNextModal([&](QWidget* modal) {
-        auto* alert = qobject_cast<ui::TAlert*>(modal);
-        QVERIFY(alert != nullptr);
-        seen = {alert->Line(0), alert->Line(1)};
-        QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-    });
-    trigger();
+    RunAnswered(
+        "GenerateAndReadAlert",
+        [&](QWidget* modal) {
+            auto* alert = qobject_cast<ui::TAlert*>(modal);
+            QVERIFY(alert != nullptr);
+            seen = {alert->Line(0), alert->Line(1)};
+            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        },
+        trigger);
     return seen;
 }
 

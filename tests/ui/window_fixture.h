@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dayvane::test {
 
@@ -44,12 +46,22 @@ protected:
     // and given in the order asked for; one that finds no window in time, or leaves its window
     // open, fails the running test and closes the window, so that no later test meets it.
     void AnswerNextModal(std::function<void(QWidget*)> answer);
+    // Runs `trigger`, which shows a modal window and returns once it is closed, with `answer`
+    // queued for that window. An answer no window took is taken back before it returns, since
+    // it reaches into the caller's locals, and the test fails with `helper`'s name.
+    void RunAnswered(const char* helper, std::function<void(QWidget*)> answer,
+                     const std::function<void()>& trigger);
 
+    // The window's control of that name. A control that is not there fails the test, which
+    // goes on with a stand-in control of the fixture's, so that one renamed control never
+    // takes the other tests down with it.
     template <class T> T* Find(const QString& name) const {
-        T* child = window_->findChild<T*>(name);
-        if (child == nullptr)
-            qFatal("no control named %s", qPrintable(name));
-        return child;
+        if (T* child = window_->findChild<T*>(name))
+            return child;
+        QTest::qFail(qPrintable("no control named " + name), __FILE__, __LINE__);
+        auto* standIn = new T();
+        standIns_.emplace_back(standIn);
+        return standIn;
     }
 
     // Replaces the window by one with this way of setting the wallpaper; the fixture's window
@@ -82,6 +94,7 @@ private:
     struct PendingAnswer {
         std::function<void(QWidget*)> Answer;
         QDeadlineTimer Deadline;
+        int Id;
     };
 
     void AnswerModal();
@@ -90,11 +103,30 @@ private:
     std::deque<PendingAnswer> pending_;
     QPointer<QWidget> answered_;
     QDeadlineTimer answeredDeadline_;
+    int lastAnswerId_ = 0;
+    mutable std::vector<std::unique_ptr<QObject>> standIns_;
+};
+
+// How the program handles a broken pipe, as the application object leaves it.
+struct sigaction& ProgramBrokenPipeAction();
+
+// Qt Test's crash handler takes SIGPIPE over while the tests run; within this guard's life the
+// program's own handling is back.
+class ProgramBrokenPipeHandling {
+public:
+    ProgramBrokenPipeHandling() { sigaction(SIGPIPE, &ProgramBrokenPipeAction(), &testAction_); }
+    ~ProgramBrokenPipeHandling() { sigaction(SIGPIPE, &testAction_, nullptr); }
+    ProgramBrokenPipeHandling(const ProgramBrokenPipeHandling&) = delete;
+    ProgramBrokenPipeHandling& operator=(const ProgramBrokenPipeHandling&) = delete;
+
+private:
+    struct sigaction testAction_ {};
 };
 
 // The main() of a window test program: the application object the windows need, then the tests.
 template <class Test> int RunWindowTests(int argc, char** argv) {
     ui::Application application(argc, argv);
+    sigaction(SIGPIPE, nullptr, &ProgramBrokenPipeAction());
     application.setQuitOnLastWindowClosed(false);
     Test test;
     return QTest::qExec(&test, argc, argv);

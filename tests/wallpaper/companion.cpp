@@ -4,8 +4,6 @@
 #include "calendar/progress_bar.h"
 #include "platform/date_reader.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <fstream>
 #include <pwd.h>
@@ -66,8 +64,6 @@ void CompanionSession::Start(QProcess& process, const QString& program,
 
 CompanionRun CompanionSession::Run(const QStringList& arguments) const {
     QProcess process;
-    QElapsedTimer clock;
-    clock.start();
     Start(process, DAYVANE_WALLPAPER_PROGRAM, arguments);
     CompanionRun run;
     if (!process.waitForFinished(60000)) {
@@ -76,7 +72,6 @@ CompanionRun CompanionSession::Run(const QStringList& arguments) const {
         run.Errors = "did not finish within a minute";
         return run;
     }
-    run.Milliseconds = clock.elapsed();
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.Output = QString::fromUtf8(process.readAllStandardOutput());
     run.Errors = QString::fromUtf8(process.readAllStandardError());

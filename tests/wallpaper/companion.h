@@ -18,7 +18,6 @@ struct CompanionRun {
     int ExitCode = -1;
     QString Output;
     QString Errors;
-    qint64 Milliseconds = 0;
 };
 
 // A session of its own for dayvane-wallpaper: a home, XDG folders, an 800 x 600 offscreen

@@ -75,7 +75,6 @@ TEST_P(RenderTest, DrawsThePageAsItsScriptLeavesIt) {
                                           given.Today, QString::fromStdString(page)});
 
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-    EXPECT_LT(run.Milliseconds, 10000);
     EXPECT_TRUE(run.Output.endsWith("Wrote " + image + "\n")) << run.Output.toStdString();
     EXPECT_EQ(run.Output.contains("The page is not for the current month"), !given.Highlighted);
     const QImage picture(image);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -277,6 +278,30 @@ TEST(XfceSession, SetsEveryLastImageProperty) {
     EXPECT_EQ(output, image + "\n" + image + "\n5");
 }
 
+// The command line of the swaybg that `sway` started, once it is the one expected or the time
+// is up; never another session's.
+std::string SwaybgOf(qint64 sway, const std::string& expected) {
+    std::string found;
+    const QDeadlineTimer drawn(10000);
+    while (found != expected && !drawn.hasExpired()) {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string status = ReadBytes(entry.path() / "stat");
+            // "pid (name) state ppid ...": the name may hold blanks, the part after it not.
+            const std::size_t end = status.rfind(')');
+            if (end == std::string::npos)
+                continue;
+            long long parent = 0;
+            if (std::sscanf(status.c_str() + end + 1, " %*c %lld", &parent) != 1 || parent != sway)
+                continue;
+            const std::string command = ReadBytes(entry.path() / "cmdline");
+            if (command.starts_with("swaybg"))
+                found = command;
+        }
+        QThread::msleep(20);
+    }
+    return found;
+}
+
 // A headless sway of the test's own: the background it is given is drawn by swaybg.
 TEST(SwaySession, SetsTheBackgroundOfEveryOutput) {
     CompanionSession session;
@@ -310,17 +335,7 @@ TEST(SwaySession, SetsTheBackgroundOfEveryOutput) {
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
     const std::string expected = "swaybg\0-o\0*\0-i\0"s + StateOf(session).Image + "\0-m\0fill\0"s;
-    std::string found;
-    const QDeadlineTimer drawn(10000);
-    while (found != expected && !drawn.hasExpired()) {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string command = ReadBytes(entry.path() / "cmdline");
-            if (command.starts_with("swaybg"))
-                found = command;
-        }
-        QThread::msleep(20);
-    }
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(SwaybgOf(sway.processId(), expected), expected);
 }
 
 TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
