@@ -1,6 +1,7 @@
 #include "ui/pickers.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
 
 namespace dayvane::ui {
 
@@ -54,6 +55,12 @@ QString ShownFamily(const QString& family) {
 }
 
 } // namespace
+
+QString FamilyWithoutFoundry(const QString& family) {
+    static const QRegularExpression foundryTag(R"( \[[^\[\]]+\]$)");
+    QString name = family;
+    return name.remove(foundryTag);
+}
 
 FileDialog::FileDialog(QWidget* owner, const QString& name, SetUp setUp, const QString& fileName)
     : QObject(owner), setUp_(std::move(setUp)), fileName_(fileName) {

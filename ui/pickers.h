@@ -38,6 +38,10 @@ private:
     QPointer<QFileDialog> dialog_;
 };
 
+// A family as browsers and other programs know it. Qt tells apart a family that two foundries
+// make by a tag at the end of its name, "Nimbus Sans [urw]", which is Qt's own.
+QString FamilyWithoutFoundry(const QString& family);
+
 class FontDialog : public QObject {
     Q_OBJECT
 
@@ -47,8 +51,12 @@ public:
 
     FontDialog(QWidget* owner, const QString& name, const QFont& font);
 
+    // The font as the user chose it.
     QFont Font() const { return font_; }
-    QString FaceName() const { return font_.family().left(MaxFaceNameLength); }
+    // The name the page and the label give the font: its family without a foundry's tag.
+    QString FaceName() const {
+        return FamilyWithoutFoundry(font_.family()).left(MaxFaceNameLength);
+    }
 
     bool Execute();
 

@@ -241,6 +241,51 @@ private slots:
         QVERIFY(ReadBytes(Page()).find(face) != std::string::npos);
     }
 
+    void familyLosesOnlyAFoundrysTag_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("two foundries") << "Nimbus Sans Narrow [urw]"
+                                       << "Nimbus Sans Narrow";
+        QTest::newRow("tag in capitals") << "C059 [UKWN]"
+                                         << "C059";
+        QTest::newRow("one foundry") << "DejaVu Serif"
+                                     << "DejaVu Serif";
+        QTest::newRow("brackets inside") << "Font [x] Book"
+                                         << "Font [x] Book";
+        QTest::newRow("tag alone") << "[urw]"
+                                   << "[urw]";
+        QTest::newRow("empty tag") << "Face []"
+                                   << "Face []";
+    }
+
+    void familyLosesOnlyAFoundrysTag() {
+        QFETCH(QString, family);
+        QFETCH(QString, face);
+        QCOMPARE(ui::FamilyWithoutFoundry(family), face);
+    }
+
+    // On Debian the URW families come from two foundries, their Type 1 and OpenType files.
+    void familyOfTwoFoundriesNamesTheLabelAndThePageWithoutItsTag() {
+        QString tagged;
+        for (const QString& family : QFontDatabase::families()) {
+            if (family.startsWith("Nimbus Sans Narrow ["))
+                tagged = family;
+        }
+        QVERIFY2(!tagged.isEmpty(), "Nimbus Sans Narrow from two foundries (fonts-urw-base35)");
+        AnswerNextModal([&](QWidget* modal) {
+            qobject_cast<QFontDialog*>(modal)->setCurrentFont(QFont(tagged));
+            Confirm(modal);
+        });
+        Click("FontB");
+
+        QCOMPARE(window_->findChild<ui::FontDialog*>("FontD")->Font().family(), tagged);
+        QCOMPARE(Find<QLabel>("FontN")->text(), "Nimbus Sans Narrow");
+        Field("DestinPath")->setText(QString::fromStdString(Page()));
+        Field("YearR")->setText("2015");
+        GenerateAndReadAlert([&] { ClickGenerate(); });
+        QVERIFY(ReadBytes(Page()).find("<font face=\"Nimbus Sans Narrow\">") != std::string::npos);
+    }
+
     void confirmedColourFillsItsFieldAsColourText_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("field");
