@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/short_date.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -43,6 +45,22 @@ template <class Choice> Choice ChoiceAt(int index) {
 // Where a choice's entry stands in a table laid out in the choices' order.
 template <class Choice> constexpr std::size_t IndexOf(Choice choice) {
     return static_cast<std::size_t>(choice);
+}
+
+// The order the Debug group starts on: the one the computer writes its short dates in, so that
+// a first Generate reads its own date text; year first where that order cannot be told.
+constexpr DateOrder StartingDateOrder(const platform::ShortDateSettings& settings) {
+    if (!settings.OrderKnown)
+        return DateOrder::YearMonthDay;
+    switch (settings.Order) {
+    case platform::ShortDateOrder::MonthDayYear:
+        return DateOrder::MonthDayYear;
+    case platform::ShortDateOrder::DayMonthYear:
+        return DateOrder::DayMonthYear;
+    case platform::ShortDateOrder::YearMonthDay:
+        break;
+    }
+    return DateOrder::YearMonthDay;
 }
 
 // Everything Generate reads from the main window, with the window's starting values.

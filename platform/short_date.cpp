@@ -57,6 +57,7 @@ ShortDateSettings ShortDateSettings::FromFormat(std::string_view format) {
     ShortDateSettings settings;
 
     const std::size_t first = pattern.find_first_of("DMY");
+    settings.OrderKnown = first != std::string::npos;
     if (first != std::string::npos && pattern[first] == 'D')
         settings.Order = ShortDateOrder::DayMonthYear;
     else if (first != std::string::npos && pattern[first] == 'Y')

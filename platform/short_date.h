@@ -11,6 +11,8 @@ enum class ShortDateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 struct ShortDateSettings {
     ShortDateOrder Order = ShortDateOrder::MonthDayYear;
     char Separator = '/';
+    // False where the format names no day, month or year: the order is then a guess.
+    bool OrderKnown = true;
 
     // Derives the settings from a strftime-style date format such as "%d.%m.%Y": the first of
     // day, month and year found decides the order, the first literal after a field is the

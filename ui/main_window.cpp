@@ -99,6 +99,8 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates, WallpaperRunner::Setup wal
     ui->MainMenu1->setFont(menuFont);
     for (QLineEdit* field : findChildren<QLineEdit*>())
         field->setValidator(new NulFreeValidator(field));
+    ui->Debug->setItemIndex(
+        static_cast<int>(calendar::IndexOf(calendar::StartingDateOrder(dates_().Settings))));
     PlaceRadioButtonsInTabOrder();
     ui->MainPage->tabBar()->setFocus();
     CentreOnScreen(*this);

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"%e/%m/%Y", DayFirst}, FormatCase{"%D", MonthFirst},
                     FormatCase{"%F", {ShortDateOrder::YearMonthDay, '-'}},
                     FormatCase{"%-d/%-m/%Y", DayFirst}, FormatCase{"%Ey/%m/%d", YearFirst},
-                    FormatCase{"", MonthFirst}));
+                    FormatCase{"", {ShortDateOrder::MonthDayYear, '/', false}}));
 
 struct ReadCase {
     ShortDateSettings Settings;

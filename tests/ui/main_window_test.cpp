@@ -1,4 +1,5 @@
 #include "calendar/generate_command.h"
+#include "tests/support/environment_guard.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/about_box.h"
 #include "ui/alert_box.h"
@@ -14,11 +15,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -60,7 +63,48 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // Locales compiled for the tests, so that none depends on what this machine has.
+    QTemporaryDir locales_;
+
 private slots:
+    void initTestCase() {
+        QVERIFY(locales_.isValid());
+        const std::pair<QString, QString> sources[] = {
+            {"en_GB", "en_GB.UTF-8"}, {DAYVANE_TEST_DATA "/year-first.locale", "xx_YF.UTF-8"}};
+        for (const auto& [source, name] : sources) {
+            QProcess localedef;
+            localedef.start("localedef", {"-i", source, "-f", "UTF-8", locales_.filePath(name)});
+            QVERIFY2(localedef.waitForFinished() && localedef.exitCode() == 0,
+                     qPrintable(localedef.readAllStandardError()));
+        }
+    }
+
+    void startsOnTheComputersDateOrderSoThatAFirstGenerateWorks_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("order");
+        QTest::newRow("C.UTF-8, month first") << "C.UTF-8" << 1;
+        QTest::newRow("en_GB.UTF-8, day first") << "en_GB.UTF-8" << 2;
+        QTest::newRow("year first") << "xx_YF.UTF-8" << 0;
+    }
+
+    void startsOnTheComputersDateOrderSoThatAFirstGenerateWorks() {
+        QFETCH(QString, locale);
+        QFETCH(int, order);
+        test::EnvironmentGuard guard;
+        guard.Set("LOCPATH", locales_.path().toStdString());
+        guard.Set("LC_ALL", locale.toStdString());
+        ShowWindow({}, [] {
+            return platform::DateReader{platform::ShortDateSettings::FromUserLocale(), 2026};
+        });
+        QCOMPARE(Find<ui::RadioGroup>("Debug")->itemIndex(), order);
+
+        Find<QLineEdit>("DestinPath")->setText(QString::fromStdString(Page()));
+        SelectPage(1);
+        QTest::keyClicks(Find<QLineEdit>("YearR"), "2026");
+        const AlertSeen seen = GenerateAndReadAlert([this] { ClickGenerate(); });
+        QCOMPARE(seen.First, "Generation Finish !");
+    }
+
     void startsOnTheDestinationPageWithItsStartingValues() {
         QCOMPARE(window_->windowTitle(), "Tamrik Dayvane Generator ver 1.05");
         QCOMPARE(window_->centralWidget()->size(), QSize(640, 480));

@@ -87,8 +87,9 @@ void WindowFixture::init() {
     ShowWindow(ui::WallpaperRunner::Setup{});
 }
 
-void WindowFixture::ShowWindow(ui::WallpaperRunner::Setup wallpaper) {
-    window_ = std::make_unique<ui::TMainP>(*alert_, &FixedDates, std::move(wallpaper));
+void WindowFixture::ShowWindow(ui::WallpaperRunner::Setup wallpaper,
+                               ui::TMainP::DateReaderSource dates) {
+    window_ = std::make_unique<ui::TMainP>(*alert_, std::move(dates), std::move(wallpaper));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }

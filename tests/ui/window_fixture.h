@@ -64,9 +64,10 @@ protected:
         return standIn;
     }
 
-    // Replaces the window by one with this way of setting the wallpaper; the fixture's window
-    // has none, whatever this machine offers.
-    void ShowWindow(ui::WallpaperRunner::Setup wallpaper);
+    // Replaces the window by one with this way of setting the wallpaper and this date reader;
+    // the fixture's window has none, whatever this machine offers, and FixedDates.
+    void ShowWindow(ui::WallpaperRunner::Setup wallpaper,
+                    ui::TMainP::DateReaderSource dates = &FixedDates);
     void SelectPage(int index);
     void ClickGenerate();
     // Triggers Generate one way and reads the alert that it shows, dismissing it by OK.
