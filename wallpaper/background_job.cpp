@@ -2,6 +2,7 @@
 
 #include "wallpaper/daily_refresh.h"
 #include "wallpaper/desktop_setter.h"
+#include "wallpaper/file_error.h"
 #include "wallpaper/page_renderer.h"
 
 #include <QFile>
@@ -63,14 +64,15 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     const State previous = ReadState(places.StateFile).value_or(State{});
     const Rendering rendering = Render(request, status);
 
-    fs::create_directories(places.ImageFolder);
+    MakeFolders(places.ImageFolder);
     const fs::path image = NewImagePath(places.ImageFolder);
     Save(rendering.Image, Path(image));
     status("Setting the " + QString::fromStdString(route.Name) + " background ...");
     try {
         SetBackground(route, Path(image));
     } catch (...) {
-        fs::remove(image);
+        std::error_code ignored; // the desktop's own complaint is the one to report
+        fs::remove(image, ignored);
         throw;
     }
 

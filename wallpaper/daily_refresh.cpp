@@ -1,6 +1,8 @@
 #include "wallpaper/daily_refresh.h"
 
 #include "wallpaper/command_runner.h"
+#include "wallpaper/file_error.h"
+#include "wallpaper/wallpaper_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +43,8 @@ QString ExecWord(const QString& program) {
 void WriteUnit(const QDir& folder, const QString& name, const QByteArray& text) {
     QSaveFile file(folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error("Cannot write the unit " + file.fileName().toStdString());
+        throw std::runtime_error("Cannot write the unit " + file.fileName().toStdString() + ": " +
+                                 file.errorString().toStdString());
 }
 
 QByteArray Resource(const QString& name) {
@@ -55,16 +58,10 @@ QByteArray Resource(const QString& name) {
 // A program run from anywhere but its installed place has no packaged units: it gets user
 // units of its own that start it where it is.
 void WriteUserUnits(const Environment& environment) {
-    const auto configHome = environment.Variable("XDG_CONFIG_HOME");
-    const auto home = environment.Variable("HOME");
-    if (!(configHome && configHome->starts_with('/')) && !home)
-        throw std::runtime_error("Neither XDG_CONFIG_HOME nor HOME is set");
-    const QString base = configHome && configHome->starts_with('/')
-                             ? QString::fromStdString(*configHome)
-                             : QString::fromStdString(*home) + "/.config";
-    const QDir folder(base + "/systemd/user");
-    if (!folder.mkpath("."))
-        throw std::runtime_error("Cannot make the folder " + folder.path().toStdString());
+    const auto units =
+        XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "systemd" / "user";
+    MakeFolders(units);
+    const QDir folder(QString::fromStdString(units.string()));
     QString service = QString::fromUtf8(Resource("dayvane-wallpaper.service.in"));
     service.replace("@PROGRAM@", ExecWord(QCoreApplication::applicationFilePath()));
     WriteUnit(folder, "dayvane-wallpaper.service", service.toUtf8());

@@ -1,5 +1,8 @@
 #include "wallpaper/wallpaper_state.h"
 
+#include "wallpaper/file_error.h"
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,7 +17,14 @@ namespace {
 constexpr const char* ImagePrefix = "wallpaper-";
 constexpr const char* ImageSuffix = ".png";
 
-fs::path BaseFolder(const Environment& environment, const char* variable, const char* fallback) {
+bool IsOurImage(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return name.starts_with(ImagePrefix) && name.ends_with(ImageSuffix);
+}
+
+} // namespace
+
+fs::path XdgBaseFolder(const Environment& environment, const char* variable, const char* fallback) {
     // A relative path in these variables is invalid and must be ignored.
     if (const auto value = environment.Variable(variable); value && value->starts_with('/'))
         return *value;
@@ -24,24 +34,18 @@ fs::path BaseFolder(const Environment& environment, const char* variable, const 
     return fs::path(*home) / fallback;
 }
 
-bool IsOurImage(const fs::path& file) {
-    const std::string name = file.filename().string();
-    return name.starts_with(ImagePrefix) && name.ends_with(ImageSuffix);
-}
-
-} // namespace
-
 Places Places::For(const Environment& environment) {
-    return {BaseFolder(environment, "XDG_DATA_HOME", ".local/share") / "dayvane",
-            BaseFolder(environment, "XDG_STATE_HOME", ".local/state") / "dayvane" / "wallpaper"};
+    return {XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") / "dayvane",
+            XdgBaseFolder(environment, "XDG_STATE_HOME", ".local/state") / "dayvane" / "wallpaper"};
 }
 
 std::optional<State> ReadState(const fs::path& file) {
     std::ifstream in(file);
     if (!in) {
-        if (!fs::exists(file))
+        const int error = errno;
+        if (error == ENOENT)
             return std::nullopt;
-        throw std::runtime_error("Cannot read " + file.string());
+        throw FileError("read the state file", file, error);
     }
     State state;
     for (std::string line; std::getline(in, line);) {
@@ -69,7 +73,7 @@ void WriteState(const fs::path& file, const State& state) {
         if (value->find('\n') != std::string::npos)
             throw std::runtime_error("A path with a line break cannot be kept: " + *value);
     }
-    fs::create_directories(file.parent_path());
+    MakeFolders(file.parent_path());
     const fs::path temporary = file.string() + ".new";
     {
         std::ofstream out(temporary, std::ios::trunc);
@@ -78,9 +82,12 @@ void WriteState(const fs::path& file, const State& state) {
             << "\ntimer=" << (state.TimerEnabled ? "enabled" : "disabled") << '\n';
         out.close();
         if (!out)
-            throw std::runtime_error("Cannot write " + temporary.string());
+            throw FileError("write the state file", temporary, errno);
     }
-    fs::rename(temporary, file);
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    if (error)
+        throw FileError("replace the state file", file, error);
 }
 
 fs::path NewImagePath(const fs::path& folder) {
@@ -89,7 +96,8 @@ fs::path NewImagePath(const fs::path& folder) {
     for (int attempt = 0;; ++attempt) {
         const fs::path candidate = folder / (ImagePrefix + std::to_string(milliseconds) + "-" +
                                              std::to_string(attempt) + ImageSuffix);
-        if (!fs::exists(candidate))
+        std::error_code error;
+        if (!fs::exists(candidate, error))
             return candidate;
     }
 }

@@ -8,6 +8,11 @@
 
 namespace dayvane::wallpaper {
 
+// An XDG base folder: the variable's value where it is an absolute path, else `fallback` in the
+// home folder. Raises std::runtime_error when neither is known.
+std::filesystem::path XdgBaseFolder(const Environment& environment, const char* variable,
+                                    const char* fallback);
+
 // Where the companion keeps its images and its one state file, after the XDG base folders.
 struct Places {
     std::filesystem::path ImageFolder; // $XDG_DATA_HOME/dayvane
