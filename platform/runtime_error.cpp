@@ -1,6 +1,7 @@
 #include "platform/runtime_error.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace dayvane::platform {
 
@@ -33,29 +34,42 @@ InOutError::InOutError(int code) : InOutError(code, MessageOfCode(code)) {}
 
 InOutError::InOutError(int code, const std::string& message) : RuntimeError(message), code_(code) {}
 
-InOutError InOutError::FromErrno(int error) {
+namespace {
+
+// The numbered code users know for an errno value, where there is one.
+std::optional<int> KnownCode(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return InOutError(3);
+        return 3;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return InOutError(5);
+        return 5;
     case EMFILE:
     case ENFILE:
-        return InOutError(4);
+        return 4;
     case ENOSPC:
     case EDQUOT:
-        return InOutError(112);
+        return 112;
     case ENAMETOOLONG:
-        return InOutError(206);
+        return 206;
     default:
-        // Unmapped system errors keep their own number, so "I/O error 5" for EIO never
-        // turns into "File access denied".
-        return InOutError(error, "I/O error " + std::to_string(error));
+        return std::nullopt;
     }
+}
+
+} // namespace
+
+InOutError InOutError::FromErrno(int error) {
+    // Unmapped system errors keep their own number, so "I/O error 5" for EIO never turns into
+    // "File access denied".
+    const std::optional<int> known = KnownCode(error);
+    InOutError made =
+        known ? InOutError(*known) : InOutError(error, "I/O error " + std::to_string(error));
+    made.systemError_ = error;
+    return made;
 }
 
 std::string FormatMessage(std::string_view pattern, std::string_view value) {

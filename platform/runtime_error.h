@@ -27,11 +27,14 @@ public:
     static InOutError FromErrno(int error);
 
     int Code() const { return code_; }
+    // The errno value the error came from; 0 for one raised by its code alone.
+    int SystemError() const { return systemError_; }
 
 private:
     InOutError(int code, const std::string& message);
 
     int code_;
+    int systemError_ = 0;
 };
 
 // Fills the single "%s" of a message pattern.

@@ -4,10 +4,11 @@
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/file_error.h"
 #include "wallpaper/page_renderer.h"
+#include "wallpaper/saved_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dayvane::wallpaper {
@@ -18,14 +19,15 @@ namespace fs = std::filesystem;
 
 // A grab that holds one colour only has lost the page on the way.
 bool IsBlank(const QImage& image) {
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb first = pixels.pixel(0, 0);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (line[x] != first)
-                return false;
-        }
+    // The grab has 32 bits to a pixel: read as it is, not through a converted copy.
+    if (image.depth() != 32)
+        return IsBlank(image.convertToFormat(QImage::Format_RGB32));
+    const auto first = *reinterpret_cast<const quint32*>(image.constScanLine(0));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(),
+                         [first](quint32 pixel) { return pixel == first; }))
+            return false;
     }
     return true;
 }
@@ -40,11 +42,10 @@ Rendering Render(const RenderRequest& request, const StatusFunction& status) {
     return rendering;
 }
 
-void Save(const QImage& image, const QString& file) {
-    if (!image.save(file, "PNG")) {
-        QFile::remove(file);
-        throw std::runtime_error("Cannot write the image " + file.toStdString());
-    }
+void Save(Rendering& rendering, const fs::path& file) {
+    const QByteArray png = rendering.Png.get();
+    SaveFile(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+             "write the image");
 }
 
 QString Path(const fs::path& path) {
@@ -54,7 +55,10 @@ QString Path(const fs::path& path) {
 } // namespace
 
 void WriteImage(const RenderRequest& request, const QString& output, const StatusFunction& status) {
-    Save(Render(request, status).Image, output);
+    const fs::path file = output.toStdString();
+    RefuseAnythingButARegularFile(file, "write the image");
+    Rendering rendering = Render(request, status);
+    Save(rendering, file);
     status("Wrote " + output);
 }
 
@@ -62,11 +66,11 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
                          const Environment& environment, const StatusFunction& status) {
     const Places places = Places::For(environment);
     const State previous = ReadState(places.StateFile).value_or(State{});
-    const Rendering rendering = Render(request, status);
+    Rendering rendering = Render(request, status);
 
     MakeFolders(places.ImageFolder);
     const fs::path image = NewImagePath(places.ImageFolder);
-    Save(rendering.Image, Path(image));
+    Save(rendering, image);
     status("Setting the " + QString::fromStdString(route.Name) + " background ...");
     try {
         SetBackground(route, Path(image));

@@ -3,7 +3,9 @@
 #include "calendar/page_format.h"
 #include "wallpaper/event_wait.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -19,6 +21,10 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
+
+// zlib's level 1 with libpng's adaptive filters: a third of the default level's time for a file
+// a fifth larger.
+constexpr int PngQuality = 80;
 
 // A colour no page of ours paints in its top left pixel, shown there and taken away again once
 // the page is loaded: once a grab shows it, the page's own paint has arrived; once it is gone
@@ -77,6 +83,18 @@ void SetUnattended(QWebEngineSettings& settings) {
 
 } // namespace
 
+QByteArray EncodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(PngQuality);
+    if (!writer.write(image))
+        throw std::runtime_error("The image could not be encoded: " +
+                                 writer.errorString().toStdString());
+    return bytes;
+}
+
 Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today) {
     const QFileInfo file(page);
     if (!file.isFile() || !file.isReadable())
@@ -108,7 +126,8 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     if (!*loaded)
         throw std::runtime_error("The page " + page.toStdString() + " could not be loaded");
 
-    const auto topLeft = [&] { return view.grab().toImage().pixel(0, 0); };
+    // One pixel is all the waits need: grabbing the whole view each time would copy it.
+    const auto topLeft = [&] { return view.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); };
     webPage->runJavaScript(QString(R"(const marker = document.createElement('div');
 marker.id = 'dayvane-marker';
 marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;z-index:2147483647;' +
@@ -122,9 +141,10 @@ document.documentElement.appendChild(marker);)")
     // with the right image all the same.
     WaitUntil([&] { return topLeft() != Marker; }, PaintTimeoutMs);
 
-    Rendering rendering{view.grab().toImage(), webPage->SawWrongMonth()};
+    Rendering rendering{view.grab().toImage(), {}, webPage->SawWrongMonth()};
     if (rendering.Image.isNull())
         throw std::runtime_error("The page " + page.toStdString() + " rendered no image");
+    rendering.Png = std::async(std::launch::async, EncodePng, rendering.Image);
     return rendering;
 }
 

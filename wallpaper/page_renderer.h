@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 namespace dayvane::wallpaper {
 
 struct Rendering {
     QImage Image;
+    // The image as a PNG file holds it, encoded off the main thread while the engine is taken
+    // down.
+    std::future<QByteArray> Png;
     // The page's script said "Incorrect Month for Calender !": no day is highlighted.
     bool NotForThisMonth = false;
 };
+
+// The image as a PNG file holds it, compressed fast: the file lives only until the next
+// refresh, and the desktop reads it once.
+QByteArray EncodePng(const QImage& image);
 
 // Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's
 // device pixel ratio, and returns the image once it is fully painted. `today` stands in for the
