@@ -7,7 +7,7 @@ namespace dayvane::wallpaper {
 
 namespace {
 
-constexpr int PollMs = 10;
+constexpr int PollMs = 2;
 
 } // namespace
 

@@ -2,10 +2,9 @@
 
 #include "calendar/page_format.h"
 #include "wallpaper/event_wait.h"
+#include "wallpaper/png_encoder.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -21,10 +20,6 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
-
-// zlib's level 1 with libpng's adaptive filters: a third of the default level's time for a file
-// a fifth larger.
-constexpr int PngQuality = 80;
 
 // A colour no page of ours paints in its top left pixel, shown there and taken away again once
 // the page is loaded: once a grab shows it, the page's own paint has arrived; once it is gone
@@ -82,18 +77,6 @@ void SetUnattended(QWebEngineSettings& settings) {
 }
 
 } // namespace
-
-QByteArray EncodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(PngQuality);
-    if (!writer.write(image))
-        throw std::runtime_error("The image could not be encoded: " +
-                                 writer.errorString().toStdString());
-    return bytes;
-}
 
 Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today) {
     const QFileInfo file(page);

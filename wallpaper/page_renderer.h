@@ -20,10 +20,6 @@ struct Rendering {
     bool NotForThisMonth = false;
 };
 
-// The image as a PNG file holds it, compressed fast: the file lives only until the next
-// refresh, and the desktop reads it once.
-QByteArray EncodePng(const QImage& image);
-
 // Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's
 // device pixel ratio, and returns the image once it is fully painted. `today` stands in for the
 // clock the page's script reads. Raises std::runtime_error when the page cannot be loaded or

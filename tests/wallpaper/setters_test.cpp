@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -278,23 +277,20 @@ TEST(XfceSession, SetsEveryLastImageProperty) {
     EXPECT_EQ(output, image + "\n" + image + "\n5");
 }
 
-// The command line of the swaybg that `sway` started, once it is the one expected or the time
-// is up; never another session's.
-std::string SwaybgOf(qint64 sway, const std::string& expected) {
+// The command line of the swaybg of the session whose runtime folder is `runtime`, once it is
+// the one expected or the time is up. sway starts swaybg through a double fork, so its parent
+// is not sway; its environment names the session's own runtime folder, which no other
+// session's swaybg has.
+std::string SwaybgOf(const fs::path& runtime, const std::string& expected) {
+    const std::string ownSession = "XDG_RUNTIME_DIR=" + runtime.string() + '\0';
     std::string found;
     const QDeadlineTimer drawn(10000);
     while (found != expected && !drawn.hasExpired()) {
         for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string status = ReadBytes(entry.path() / "stat");
-            // "pid (name) state ppid ...": the name may hold blanks, the part after it not.
-            const std::size_t end = status.rfind(')');
-            if (end == std::string::npos)
-                continue;
-            long long parent = 0;
-            if (std::sscanf(status.c_str() + end + 1, " %*c %lld", &parent) != 1 || parent != sway)
-                continue;
             const std::string command = ReadBytes(entry.path() / "cmdline");
-            if (command.starts_with("swaybg"))
+            if (command.starts_with("swaybg") &&
+                ('\0' + ReadBytes(entry.path() / "environ")).find('\0' + ownSession) !=
+                    std::string::npos)
                 found = command;
         }
         QThread::msleep(20);
@@ -335,7 +331,7 @@ TEST(SwaySession, SetsTheBackgroundOfEveryOutput) {
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
     const std::string expected = "swaybg\0-o\0*\0-i\0"s + StateOf(session).Image + "\0-m\0fill\0"s;
-    EXPECT_EQ(SwaybgOf(sway.processId(), expected), expected);
+    EXPECT_EQ(SwaybgOf(runtime, expected), expected);
 }
 
 TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace dayvane::wallpaper {
+
+// The image as a PNG file holds it, made for speed: one filter for every row and zlib's fastest
+// level. The file lives only until the next refresh, and the desktop reads it once; adaptive
+// filters would take three to six times as long for a file a tenth smaller. Raises
+// std::runtime_error when the encoder fails.
+QByteArray EncodePng(const QImage& image);
+
+} // namespace dayvane::wallpaper
