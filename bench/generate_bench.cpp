@@ -1,7 +1,9 @@
 // The Generate command against its floor: the same careful replace done by hand with the page's
 // bytes prepared beforehand (lstat, create a temporary file, one write, fsync, rename, fsync the
 // folder). Rounds interleave the two, so drift on a shared machine hits both alike, and each
-// round gives its own ratio.
+// round gives its own ratio. Then the cost of rewriting a page in place (a page with a second
+// hard link: a synced backup beside it, the length reserved, the page synced) against the
+// replace that a page with one name gets.
 //
 //   generate_bench [rounds]                    ratios for every page size
 //   generate_bench once generate|floor SIZE N  N runs of one side alone, for callgrind
@@ -80,12 +82,15 @@ void Check(bool ok, const char* what) {
 // Both sides of the comparison for one page size, writing to the same page.
 class Sides {
 public:
-    explicit Sides(const PageSize& size)
+    explicit Sides(const PageSize& size, bool hardLinked = false)
         : page_((folder_.Path() / "calendar.html").string()),
           temporary_((folder_.Path() / ".calendar.html.tmp").string()),
           folderName_(folder_.Path().string()), settings_(February2015(page_)),
           messages_(MessagesOf(size)) {
         Generate();
+        if (hardLinked)
+            Check(link(page_.c_str(), (folder_.Path() / "second name.html").c_str()) == 0,
+                  "give the page a second name");
         std::ostringstream content;
         content << std::ifstream(page_, std::ios::binary).rdbuf();
         bytes_ = content.str();
@@ -184,6 +189,31 @@ void CompareAll(int rounds) {
     }
 }
 
+void CompareInPlace(int rounds) {
+    std::printf("\n%-14s %9s %21s %21s %26s\n", "page", "bytes", "in place wall/cpu us",
+                "replace wall/cpu us", "wall ratio min/med/max");
+    for (const PageSize& size : Sizes) {
+        Sides inPlace(size, true), replaced(size);
+        std::vector<double> ratios, inPlaceWall, inPlaceCpu, replacedWall, replacedCpu;
+        for (int round = 0; round < rounds; ++round) {
+            const Cost first = Measure([&] { (round % 2 == 0 ? inPlace : replaced).Generate(); });
+            const Cost second = Measure([&] { (round % 2 == 0 ? replaced : inPlace).Generate(); });
+            const Cost& a = round % 2 == 0 ? first : second;
+            const Cost& b = round % 2 == 0 ? second : first;
+            ratios.push_back(a.WallSeconds / b.WallSeconds);
+            inPlaceWall.push_back(a.WallSeconds * 1e6);
+            inPlaceCpu.push_back(a.CpuSeconds * 1e6);
+            replacedWall.push_back(b.WallSeconds * 1e6);
+            replacedCpu.push_back(b.CpuSeconds * 1e6);
+        }
+        const Spread ratio = SpreadOf(ratios);
+        std::printf("%-14s %9zu %10.1f/%-10.1f %10.1f/%-10.1f %8.2f/%.2f/%-8.2f\n", size.Name,
+                    inPlace.PageBytes(), SpreadOf(inPlaceWall).Median, SpreadOf(inPlaceCpu).Median,
+                    SpreadOf(replacedWall).Median, SpreadOf(replacedCpu).Median, ratio.Min,
+                    ratio.Median, ratio.Max);
+    }
+}
+
 int RunOnce(const char* side, const char* sizeName, int count) {
     for (const PageSize& size : Sizes) {
         if (std::strcmp(size.Name, sizeName) != 0)
@@ -204,7 +234,9 @@ int main(int argc, char** argv) {
     try {
         if (argc == 5 && std::strcmp(argv[1], "once") == 0)
             return RunOnce(argv[2], argv[3], std::atoi(argv[4]));
-        CompareAll(argc > 1 ? std::max(1, std::atoi(argv[1])) : 15);
+        const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+        CompareAll(rounds);
+        CompareInPlace(rounds);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,16 +1,26 @@
-// dayvane-wallpaper --output: the time from starting the program to its image being written,
-// and its peak memory, for a full-HD screen at scale 1 and 2. Each run is a process of its own;
-// the engine's helper processes are counted apart, as the largest of them.
+// The companion's render against other programs that turn a page into an image, side by side:
+// the time from starting each program to its image being written, and its peak memory, for a
+// full-HD screen at scale 1 and a 4K screen at scale 2. Each run is a process of its own; the
+// programs take turns, run after run, so that a drift of the machine's speed touches all alike.
+// Every image is checked for its size before a run counts.
 //   wallpaper_bench [runs]
+// The other programs are used where they are installed: headless Chromium, and the QtWebKit
+// capture tools wkhtmltoimage and CutyCapt, which need an X display (make bench gives them
+// one).
 #include "calendar/generate_command.h"
 #include "calendar/progress_bar.h"
 #include "platform/date_reader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,18 +29,27 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr int RunDeadlineSeconds = 30;
+
 long long MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
-std::string WritePage(const std::filesystem::path& folder) {
+// A page of this month, so that no program meets the page's wrong-month alert, which would
+// hold a browser's screenshot for ever.
+std::string WritePage(const fs::path& folder) {
     using namespace dayvane;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
     calendar::CalendarSettings settings;
-    settings.DestinationText = (folder / "february.html").string();
-    settings.YearText = "2015";
-    settings.MonthIndex = calendar::Month::February;
+    settings.DestinationText = (folder / "calendar.html").string();
+    settings.YearText = std::to_string(local.tm_year + 1900);
+    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(local.tm_mon);
     calendar::DayMessages messages;
     messages.Append(14, "Dentist at 10<BR>");
     calendar::ProgressRange bar;
@@ -39,32 +58,169 @@ std::string WritePage(const std::filesystem::path& folder) {
     return settings.DestinationText;
 }
 
-struct Run {
-    double Ms;
-    long PeakKiB;
+struct Screen {
+    int Width; // CSS pixels
+    int Height;
+    int Scale;
 };
 
-Run RenderOnce(const std::string& page, const std::string& image, const char* scale) {
+struct Program {
+    const char* Name;
+    const char* Executable;
+    // The command line that renders `page` for `screen` into `image`.
+    std::function<std::vector<std::string>(const std::string& page, const Screen& screen,
+                                           const std::string& image, const fs::path& scratch)>
+        Arguments;
+    // Environment given on top of the bench's own.
+    std::vector<std::pair<const char*, std::string>> Environment;
+};
+
+std::string Text(int number) {
+    return std::to_string(number);
+}
+
+std::vector<Program> Programs() {
+    std::vector<std::string> chromiumFlags = {"--headless",
+                                              "--disable-gpu",
+                                              "--disable-quic",
+                                              "--no-first-run",
+                                              "--disable-background-networking",
+                                              "--disable-component-update",
+                                              "--disable-sync",
+                                              "--hide-scrollbars"};
+    if (geteuid() == 0)
+        chromiumFlags.push_back("--no-sandbox");
+    return {
+        {"dayvane-wallpaper",
+         DAYVANE_WALLPAPER_PROGRAM,
+         [](const std::string& page, const Screen& screen, const std::string& image,
+            const fs::path&) {
+             return std::vector<std::string>{"--output", image, "--size",
+                                             Text(screen.Width) + "x" + Text(screen.Height), page};
+         },
+         {{"QT_QPA_PLATFORM", "offscreen"}}},
+        {"chromium --headless",
+         "chromium",
+         [chromiumFlags](const std::string& page, const Screen& screen, const std::string& image,
+                         const fs::path& scratch) {
+             std::vector<std::string> arguments = chromiumFlags;
+             arguments.insert(arguments.end(),
+                              {"--user-data-dir=" + (scratch / "chromium-profile").string(),
+                               "--window-size=" + Text(screen.Width) + "," + Text(screen.Height),
+                               "--force-device-scale-factor=" + Text(screen.Scale),
+                               "--screenshot=" + image, "file://" + page});
+             return arguments;
+         },
+         {}},
+        {"wkhtmltoimage (QtWebKit)",
+         "wkhtmltoimage",
+         [](const std::string& page, const Screen& screen, const std::string& image,
+            const fs::path&) {
+             return std::vector<std::string>{"--quiet",
+                                             "--load-error-handling",
+                                             "ignore",
+                                             "--load-media-error-handling",
+                                             "ignore",
+                                             "--zoom",
+                                             Text(screen.Scale),
+                                             "--width",
+                                             Text(screen.Width * screen.Scale),
+                                             "--height",
+                                             Text(screen.Height * screen.Scale),
+                                             page,
+                                             image};
+         },
+         {}},
+        {"CutyCapt (QtWebKit)",
+         "cutycapt",
+         [](const std::string& page, const Screen& screen, const std::string& image,
+            const fs::path&) {
+             return std::vector<std::string>{"--url=file://" + page, "--out=" + image,
+                                             "--min-width=" + Text(screen.Width * screen.Scale),
+                                             "--min-height=" + Text(screen.Height * screen.Scale),
+                                             "--zoom-factor=" + Text(screen.Scale)};
+         },
+         {}},
+    };
+}
+
+bool IsInstalled(const Program& program) {
+    if (fs::path(program.Executable).is_absolute())
+        return access(program.Executable, X_OK) == 0;
+    for (const char* path = std::getenv("PATH"); path != nullptr && *path != '\0';) {
+        const char* end = std::strchr(path, ':');
+        const std::string folder(path, end ? end : path + std::strlen(path));
+        if (access((fs::path(folder) / program.Executable).c_str(), X_OK) == 0)
+            return true;
+        path = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
+// The width and height a PNG file's header gives, or 0 x 0.
+std::pair<int, int> PngSize(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P')
+        return {0, 0};
+    const auto word = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+struct Run {
+    double Ms = 0;
+    long PeakKiB = 0;
+    bool Ok = false;
+};
+
+Run RenderOnce(const Program& program, const std::string& page, const Screen& screen,
+               const fs::path& scratch) {
+    const std::string image = (scratch / "out.png").string();
+    fs::remove(image);
+    fs::remove_all(scratch / "chromium-profile");
+    std::vector<std::string> arguments = program.Arguments(page, screen, image, scratch);
+    arguments.insert(arguments.begin(), program.Executable);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
     std::fflush(stdout); // or the child would print it again
     const long long started = MonotonicNs();
     const pid_t child = fork();
     if (child == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_SCALE_FACTOR", scale, 1);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(DAYVANE_WALLPAPER_PROGRAM, "dayvane-wallpaper", "--output", image.c_str(), "--size",
-              "1920x1080", "--today", "2015-02-10", page.c_str(), static_cast<char*>(nullptr));
+        setpgid(0, 0);
+        for (const auto& [name, value] : program.Environment)
+            setenv(name, value.c_str(), 1);
+        if (screen.Scale != 1)
+            setenv("QT_SCALE_FACTOR", Text(screen.Scale).c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
     rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "dayvane-wallpaper failed\n");
-        std::exit(1);
+    const long long deadline = started + RunDeadlineSeconds * 1'000'000'000LL;
+    pid_t ended = 0;
+    while ((ended = wait4(child, &status, WNOHANG, &usage)) == 0 && MonotonicNs() < deadline)
+        usleep(1000);
+    Run run;
+    run.Ms = static_cast<double>(MonotonicNs() - started) / 1e6;
+    if (ended == 0) {
+        kill(-child, SIGKILL);
+        wait4(child, &status, 0, &usage);
+        return run;
     }
-    return {static_cast<double>(MonotonicNs() - started) / 1e6, usage.ru_maxrss};
+    // Helpers left behind by a program that has ended are no part of the next run.
+    kill(-child, SIGKILL);
+    run.PeakKiB = usage.ru_maxrss;
+    const auto [width, height] = PngSize(image);
+    run.Ok = WIFEXITED(status) && width == screen.Width * screen.Scale &&
+             height == screen.Height * screen.Scale;
+    return run;
 }
 
 template <class T> T Median(std::vector<T> values) {
@@ -76,26 +232,46 @@ template <class T> T Median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const auto folder = std::filesystem::temp_directory_path() / "dayvane-wallpaper-bench";
-    std::filesystem::create_directories(folder);
-    const std::string page = WritePage(folder);
-    for (const char* scale : {"1", "2"}) {
-        std::vector<double> ms;
-        std::vector<long> kib;
-        for (int run = 0; run < runs; ++run) {
-            const Run measured = RenderOnce(page, (folder / "out.png").string(), scale);
-            ms.push_back(measured.Ms);
-            kib.push_back(measured.PeakKiB);
-        }
-        std::printf("1920x1080 at scale %s, %d runs: median %.0f ms (%.0f-%.0f), program peak "
-                    "memory median %ld KiB\n",
-                    scale, runs, Median(ms), *std::ranges::min_element(ms),
-                    *std::ranges::max_element(ms), Median(kib));
+    const auto scratch = fs::temp_directory_path() / ("dayvane-wallpaper-bench-" + Text(getpid()));
+    fs::create_directories(scratch);
+    const std::string page = WritePage(scratch);
+    std::vector<Program> programs;
+    for (const Program& program : Programs()) {
+        if (IsInstalled(program))
+            programs.push_back(program);
+        else
+            std::printf("%s: not installed, left out\n", program.Name);
     }
-    rusage helpers{};
-    getrusage(RUSAGE_CHILDREN, &helpers);
-    std::printf("largest process of all runs, the engine's helpers included: %ld KiB\n",
-                helpers.ru_maxrss);
-    std::filesystem::remove_all(folder);
+
+    for (const Screen screen : {Screen{1920, 1080, 1}, Screen{1920, 1080, 2}}) {
+        std::printf("\n%dx%d image (%dx%d at scale %d), %d interleaved runs each:\n",
+                    screen.Width * screen.Scale, screen.Height * screen.Scale, screen.Width,
+                    screen.Height, screen.Scale, runs);
+        std::vector<std::vector<double>> ms(programs.size());
+        std::vector<std::vector<long>> kib(programs.size());
+        std::vector<int> failed(programs.size(), 0);
+        for (int run = 0; run < runs; ++run) {
+            for (std::size_t n = 0; n < programs.size(); ++n) {
+                const Run measured = RenderOnce(programs[n], page, screen, scratch);
+                if (!measured.Ok) {
+                    ++failed[n];
+                    continue;
+                }
+                ms[n].push_back(measured.Ms);
+                kib[n].push_back(measured.PeakKiB);
+            }
+        }
+        for (std::size_t n = 0; n < programs.size(); ++n) {
+            if (ms[n].empty()) {
+                std::printf("  %-26s no image of the right size in any run\n", programs[n].Name);
+                continue;
+            }
+            std::printf("  %-26s median %4.0f ms (%4.0f-%4.0f), peak memory median %6ld KiB%s\n",
+                        programs[n].Name, Median(ms[n]), *std::ranges::min_element(ms[n]),
+                        *std::ranges::max_element(ms[n]), Median(kib[n]),
+                        failed[n] ? " (some runs gave no image of the right size)" : "");
+        }
+    }
+    fs::remove_all(scratch);
     return 0;
 }

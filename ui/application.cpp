@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include "design_faces.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
@@ -22,10 +24,8 @@ namespace {
 
 // Faces the windows are designed in, and the free faces that stand in for them here.
 void SubstituteDesignFaces() {
-    QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
-    QFont::insertSubstitution(QString::fromUtf8("新細明體"), "AR PL UMing TW");
-    QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
-    QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+    for (const DesignFace& face : DesignFaces)
+        QFont::insertSubstitution(QString::fromUtf8(face.Face), QString::fromUtf8(face.StandIn));
 }
 
 // Keeps a window centred until its frame is known. The window manager frames a window only after

@@ -47,6 +47,9 @@ void PrepareEngine(int argc, char** argv) {
     // and no helper outlives a run. The pages are the user's own files, which may reach nothing
     // but local files.
     setenv("QT_QUICK_BACKEND", "software", 0);
+    // Nor OpenGL through the display: loading it would add a third to the run and 60 MB.
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3 --single-process", 0);
     // Chromium refuses to start its sandbox as root; any other user keeps it.
     if (geteuid() == 0)
@@ -66,6 +69,15 @@ void PrepareEngine(int argc, char** argv) {
             // reported once the application runs
         }
     }
+}
+
+// Qt's and the engine's own notes ("Sandboxing disabled by user." and the like) say nothing a
+// user can act on; stderr carries our complaints alone. DAYVANE_DEBUG lets them through.
+QtMessageHandler standardMessages = nullptr;
+
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg || IsSet("DAYVANE_DEBUG"))
+        standardMessages(type, context, message);
 }
 
 void Status(const QString& line) {
@@ -100,6 +112,7 @@ int main(int argc, char** argv) {
     // A window that closed before this run ended no longer reads its status lines; they are
     // lost, the run goes on.
     std::signal(SIGPIPE, SIG_IGN);
+    standardMessages = qInstallMessageHandler(QuietQtMessages);
     PrepareEngine(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName("dayvane-wallpaper");

@@ -21,10 +21,38 @@ namespace {
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
 
-// A colour no page of ours paints in its top left pixel, shown there and taken away again once
-// the page is loaded: once a grab shows it, the page's own paint has arrived; once it is gone
-// again, the grab holds the page alone.
+// A colour no page of ours paints in its top left pixel, shown there from the page's first
+// paint and taken away once the page is loaded: once a grab has shown it, the page's paints
+// arrive; once it is gone again, the grab holds the loaded page alone.
 constexpr QRgb Marker = qRgb(1, 254, 3);
+
+// Adds the marker as soon as the document has a root element, out of the page script's sight.
+QString MarkerScript() {
+    return QString(R"((function add() {
+  const root = document.documentElement;
+  if (!root) {
+    new MutationObserver((records, observer) => {
+      observer.disconnect();
+      add();
+    }).observe(document, {childList: true});
+    return;
+  }
+  const marker = document.createElement('div');
+  marker.id = 'dayvane-marker';
+  marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;' +
+                         'z-index:2147483647;background:#%1';
+  root.appendChild(marker);
+})();)")
+        .arg(Marker & 0xFFFFFF, 6, 16, QChar('0'));
+}
+
+void AddScript(QWebEnginePage& page, const QString& source, QWebEngineScript::ScriptWorldId world) {
+    QWebEngineScript script;
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setSourceCode(source);
+    page.scripts().insert(script);
+}
 
 // The page's script must never wait for a user: its alerts are noted, not shown.
 class UnattendedPage final : public QWebEnginePage {
@@ -90,13 +118,9 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     auto* webPage = new UnattendedPage(&profile, &view);
     view.setPage(webPage);
     SetUnattended(*webPage->settings());
-    if (today) {
-        QWebEngineScript clock;
-        clock.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        clock.setWorldId(QWebEngineScript::MainWorld);
-        clock.setSourceCode(ClockScript(*today));
-        webPage->scripts().insert(clock);
-    }
+    if (today)
+        AddScript(*webPage, ClockScript(*today), QWebEngineScript::MainWorld);
+    AddScript(*webPage, MarkerScript(), QWebEngineScript::ApplicationWorld);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(size);
     view.show();
@@ -111,15 +135,10 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
 
     // One pixel is all the waits need: grabbing the whole view each time would copy it.
     const auto topLeft = [&] { return view.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); };
-    webPage->runJavaScript(QString(R"(const marker = document.createElement('div');
-marker.id = 'dayvane-marker';
-marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;z-index:2147483647;' +
-                       'background:#%1';
-document.documentElement.appendChild(marker);)")
-                               .arg(Marker & 0xFFFFFF, 6, 16, QChar('0')));
     if (!WaitUntil([&] { return topLeft() == Marker; }, PaintTimeoutMs))
         throw std::runtime_error("The page " + page.toStdString() + " was not painted in time");
-    webPage->runJavaScript("document.getElementById('dayvane-marker').remove();");
+    webPage->runJavaScript("document.getElementById('dayvane-marker').remove();",
+                           QWebEngineScript::ApplicationWorld);
     // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
     // with the right image all the same.
     WaitUntil([&] { return topLeft() != Marker; }, PaintTimeoutMs);
