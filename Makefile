@@ -19,6 +19,8 @@ WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon x
 TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
+# What the companion's render is measured against.
+BENCH_PACKAGES = chromium wkhtmltopdf cutycapt
 
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
@@ -80,19 +82,20 @@ package: deps
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	@ls $(PACKAGE_DIR)/*.deb
 
-# Generate against its floor in interleaved rounds, then the instructions one Generate runs
-# (callgrind, repeatable on a busy machine), then the windows' start-up, then the companion's
-# render.
+# Generate against its floor and the in-place route against the replace in interleaved rounds,
+# then the instructions one Generate runs (callgrind, repeatable on a busy machine), then the
+# windows' start-up, then the companion's render beside other page-to-image programs (the
+# QtWebKit ones need an X display).
 bench: build
 	$(BUILD_DIR)/bench/generate_bench 15
 	@scripts/ensure-packages valgrind
 	@for size in february-2015 31x600 31x100k; do \
 		scripts/count-instructions $(BUILD_DIR)/bench/generate_bench $$size; \
 	done
-	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
+	@scripts/ensure-packages $(SCREENSHOT_PACKAGES) $(BENCH_PACKAGES)
 	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD_DIR)/bench/click_bench 50
 	XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench 15
-	$(BUILD_DIR)/bench/wallpaper_bench 9
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/wallpaper_bench 9
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
 # page under a virtual X display, and a generated page as Chromium renders it.
