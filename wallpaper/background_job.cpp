@@ -4,18 +4,27 @@
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/file_error.h"
 #include "wallpaper/page_renderer.h"
+#include "wallpaper/run_lock.h"
 #include "wallpaper/saved_file.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A run that waits for another gives up after this: longer than any run takes when nothing
+// hangs, and every step of one that hangs has a deadline of its own.
+constexpr std::chrono::minutes LockPatience(5);
+const QString WaitingLine = "Waiting for another run to finish setting the background ...";
 
 // A grab that holds one colour only has lost the page on the way.
 bool IsBlank(const QImage& image) {
@@ -52,6 +61,73 @@ QString Path(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// What the desktop may show before this run: the image of the last state, and the one a run cut
+// short between setting the desktop and keeping its state may have left it with.
+struct Before {
+    std::optional<State> Last;
+    std::optional<State> Pending;
+
+    std::vector<fs::path> Images() const {
+        std::vector<fs::path> images;
+        for (const auto* state : {&Last, &Pending}) {
+            if (*state)
+                images.emplace_back((*state)->Image);
+        }
+        return images;
+    }
+};
+
+Before ReadBefore(const Places& places, const StatusFunction& status) {
+    Before before;
+    // A damaged state is said and replaced: it can name nothing the desktop shows.
+    try {
+        before.Last = ReadState(places.StateFile);
+    } catch (const std::runtime_error& error) {
+        status(QString::fromStdString(error.what()) + "; it is written anew");
+    }
+    try {
+        before.Pending = ReadState(places.PendingFile());
+    } catch (const std::runtime_error&) {
+        // a pending state cut short names nothing that was set
+    }
+    return before;
+}
+
+// The page must be one the state can name, and readable, before anything is done.
+void CheckPage(const QString& page) {
+    if (page.contains('\n'))
+        throw std::runtime_error("The page's name holds a line break: " + page.toStdString());
+    const QFileInfo file(page);
+    if (!file.isFile() || !file.isReadable())
+        throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
+}
+
+void Remove(const fs::path& file) {
+    std::error_code ignored; // the failure being reported is the one to tell
+    fs::remove(file, ignored);
+}
+
+// After the desktop refused the new image: the previous one is put back the same way where the
+// desktop may already name the new one, so that it never names a missing file. Gives the
+// sentence to add to the failure.
+std::string Undo(const Route& route, const Before& before, const fs::path& image,
+                 const Places& places, const SetFailure& failure) {
+    const bool sameDesktop = before.Last && before.Last->Desktop == route.Name;
+    if (failure.Touched() && !sameDesktop)
+        return "; the new image stays at " + image.string() + ", which the desktop may show";
+    if (failure.Touched()) {
+        try {
+            SetBackground(route, QString::fromStdString(before.Last->Image));
+        } catch (const std::exception& again) {
+            return "; the previous background could not be put back either (" +
+                   std::string(again.what()) + "), so the new image stays at " + image.string();
+        }
+    }
+    Remove(places.PendingFile());
+    Remove(image);
+    return failure.Touched() ? "; the previous background was put back" : "";
+}
+
 } // namespace
 
 void WriteImage(const RenderRequest& request, const QString& output, const StatusFunction& status) {
@@ -64,41 +140,53 @@ void WriteImage(const RenderRequest& request, const QString& output, const Statu
 
 void SetPageAsBackground(const RenderRequest& request, const Route& route,
                          const Environment& environment, const StatusFunction& status) {
+    // Everything that can be checked is checked before the desktop is touched.
+    CheckPage(request.Page);
     const Places places = Places::For(environment);
-    const State previous = ReadState(places.StateFile).value_or(State{});
-    Rendering rendering = Render(request, status);
+    const RunLock lock(places.LockFile(), LockPatience, [&] {
+        status("Waiting for another run to finish setting the background ...");
+    });
+    const Before before = ReadBefore(places, status);
+    RemoveImagesExcept(places.ImageFolder, before.Images());
 
-    MakeFolders(places.ImageFolder);
-    const fs::path image = NewImagePath(places.ImageFolder);
-    Save(rendering, image);
-    status("Setting the " + QString::fromStdString(route.Name) + " background ...");
+    Rendering rendering = Render(request, status);
+    const fs::path image = ReserveImagePath(places.ImageFolder);
+    State next{QFileInfo(request.Page).absoluteFilePath().toStdString(),
+               route.Name,
+               image.string(),
+               request.Size.width(),
+               request.Size.height(),
+               rendering.Image.devicePixelRatio(),
+               before.Last && before.Last->TimerEnabled};
     try {
-        SetBackground(route, Path(image));
+        // On disk for good before the desktop is pointed at it, and the state that names it too.
+        Save(rendering, image);
+        WriteState(places.PendingFile(), next);
     } catch (...) {
-        std::error_code ignored; // the desktop's own complaint is the one to report
-        fs::remove(image, ignored);
+        Remove(image);
         throw;
     }
 
-    State state{QFileInfo(request.Page).absoluteFilePath().toStdString(),
-                route.Name,
-                image.string(),
-                request.Size.width(),
-                request.Size.height(),
-                rendering.Image.devicePixelRatio(),
-                previous.TimerEnabled};
-    WriteState(places.StateFile, state);
-    RemoveImagesExcept(places.ImageFolder, image, previous.Image);
-    if (!state.TimerEnabled) {
+    status("Setting the " + QString::fromStdString(route.Name) + " background ...");
+    try {
+        SetBackground(route, Path(image));
+    } catch (const SetFailure& failure) {
+        throw std::runtime_error(failure.what() + Undo(route, before, image, places, failure));
+    }
+    CommitState(places.PendingFile(), places.StateFile);
+    std::vector<fs::path> kept = before.Images();
+    kept.push_back(image);
+    RemoveImagesExcept(places.ImageFolder, kept);
+
+    if (!next.TimerEnabled) {
         try {
             EnableDailyRefresh(environment);
+            next.TimerEnabled = true;
+            WriteState(places.StateFile, next);
         } catch (const std::exception& error) {
-            throw std::runtime_error(
-                "The background is set, but its daily refresh could not be enabled: " +
-                std::string(error.what()));
+            status("The background is set, but its daily refresh could not be enabled: " +
+                   QString::fromStdString(error.what()));
         }
-        state.TimerEnabled = true;
-        WriteState(places.StateFile, state);
     }
     QString done =
         "Set as the " + QString::fromStdString(route.Name) + " background: " + Path(image);
@@ -107,9 +195,26 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     status(done);
 }
 
+void StopDailyRefresh(const Environment& environment, const StatusFunction& status) {
+    const Places places = Places::For(environment);
+    const RunLock lock(places.LockFile(), LockPatience, [&] { status(WaitingLine); });
+    DisableDailyRefresh();
+    std::optional<State> state;
+    try {
+        state = ReadState(places.StateFile);
+    } catch (const std::runtime_error&) {
+        // a damaged state has no refresh to note; the next set replaces it
+    }
+    if (state && state->TimerEnabled) {
+        state->TimerEnabled = false;
+        WriteState(places.StateFile, *state);
+    }
+    status("The daily refresh is stopped");
+}
+
 State LastSetState(const Environment& environment) {
     const std::optional<State> state = ReadState(Places::For(environment).StateFile);
-    if (!state || state->Page.empty())
+    if (!state)
         throw std::runtime_error("No background has been set yet");
     return *state;
 }

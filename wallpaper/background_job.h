@@ -30,6 +30,9 @@ void WriteImage(const RenderRequest& request, const QString& output, const Statu
 void SetPageAsBackground(const RenderRequest& request, const Route& route,
                          const Environment& environment, const StatusFunction& status);
 
+// Stops the daily refresh, and notes it, so that the next page set starts it again.
+void StopDailyRefresh(const Environment& environment, const StatusFunction& status);
+
 // The state the refresh works from; raises std::runtime_error when no background was set.
 State LastSetState(const Environment& environment);
 

@@ -41,7 +41,7 @@ QString RequestPath(const QDBusConnection& bus, const QString& token) {
     return QString("%1/request/%2/%3").arg(PortalPath, sender, token);
 }
 
-void SetThroughPortal(const QString& image) {
+void SetThroughPortal(const QString& image, bool& sent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw std::runtime_error("There is no session bus to reach the desktop portal on");
@@ -54,6 +54,7 @@ void SetThroughPortal(const QString& image) {
     PortalAnswer answer;
     bus.connect(PortalService, RequestPath(bus, token), "org.freedesktop.portal.Request",
                 "Response", &answer, SLOT(Response(uint, QVariantMap)));
+    sent = true;
     const QDBusReply<QDBusObjectPath> reply = bus.call(PortalRequest(file.handle(), token));
     if (!reply.isValid())
         throw std::runtime_error("The desktop portal refused the background: " +
@@ -78,14 +79,28 @@ QDBusMessage PortalRequest(int imageFd, const QString& token) {
 }
 
 void SetBackground(const Route& route, const QString& image) {
-    if (route.Kind == Desktop::Portal) {
-        SetThroughPortal(image);
-        return;
+    // Once a request or a command is on its way, the desktop may take some of it.
+    bool touched = false;
+    try {
+        if (route.Kind == Desktop::Portal) {
+            SetThroughPortal(image, touched);
+            return;
+        }
+        const std::optional<Command> probe = ProbeCommand(route);
+        const std::string probeOutput = probe ? RunCommand(*probe) : std::string();
+        for (const Command& command : SetCommands(route, image.toStdString(), probeOutput)) {
+            try {
+                RunCommand(command);
+            } catch (const CommandFailure& failure) {
+                throw SetFailure(failure.what(), touched || !failure.Refused());
+            }
+            touched = true;
+        }
+    } catch (const SetFailure&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw SetFailure(error.what(), touched);
     }
-    const std::optional<Command> probe = ProbeCommand(route);
-    const std::string probeOutput = probe ? RunCommand(*probe) : std::string();
-    for (const Command& command : SetCommands(route, image.toStdString(), probeOutput))
-        RunCommand(command);
 }
 
 } // namespace dayvane::wallpaper

@@ -5,10 +5,25 @@
 #include <QDBusMessage>
 #include <QString>
 
+#include <stdexcept>
+#include <string>
+
 namespace dayvane::wallpaper {
 
+// The desktop did not take the whole image, with the tool's complaint.
+class SetFailure : public std::runtime_error {
+public:
+    SetFailure(const std::string& complaint, bool touched)
+        : std::runtime_error(complaint), touched_(touched) {}
+    // Whether some of the desktop's settings may already name the image.
+    bool Touched() const { return touched_; }
+
+private:
+    bool touched_;
+};
+
 // Makes the image the background through the route's own tool or the desktop portal. Raises
-// std::runtime_error with the tool's complaint when the desktop does not take it.
+// SetFailure when the desktop does not take it.
 void SetBackground(const Route& route, const QString& image);
 
 // The portal's request for an open image file, `token` naming the request's answer.

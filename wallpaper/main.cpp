@@ -1,10 +1,11 @@
 // dayvane-wallpaper: renders a Dayvane calendar page and makes it the desktop background.
 #include "wallpaper/background_job.h"
 #include "wallpaper/daily_refresh.h"
+#include "wallpaper/engine_session.h"
+#include "wallpaper/protocol.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -12,85 +13,72 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace dayvane::wallpaper;
-
-constexpr int Failed = 1;
-constexpr int UsageError = 2;
-
-bool IsSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
-bool HasArgument(int argc, char** argv, const char* wanted) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], wanted) == 0)
-            return true;
-    }
-    return false;
-}
-
-// What the engine needs before the application object exists.
-void PrepareEngine(int argc, char** argv) {
-    // A run from the build tree finds the design faces' aliases beside the program.
-    std::error_code error;
-    const auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (!error && !IsSet("FONTCONFIG_FILE") && std::filesystem::exists(beside / "fonts.conf"))
-        setenv("FONTCONFIG_FILE", (beside / "fonts.conf").c_str(), 1);
-    // The page is drawn once, off screen: no GPU is needed, and none may be there. The engine
-    // runs in this one process: starting a renderer of its own would take a tenth of the run,
-    // and no helper outlives a run. The pages are the user's own files, which may reach nothing
-    // but local files.
-    setenv("QT_QUICK_BACKEND", "software", 0);
-    // Nor OpenGL through the display: loading it would add a third to the run and 60 MB.
-    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
-    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3 --single-process", 0);
-    // Chromium refuses to start its sandbox as root; any other user keeps it.
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-
-    // The timer may run before the session shares its display: render off screen then, at the
-    // size and scale last used.
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"))
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (HasArgument(argc, argv, "--refresh")) {
-        try {
-            const State state = LastSetState(Environment::OfThisProcess());
-            setenv("QT_SCALE_FACTOR", std::to_string(state.Scale).c_str(), 0);
-        } catch (const std::exception&) {
-            // reported once the application runs
-        }
-    }
-}
 
 // Qt's and the engine's own notes ("Sandboxing disabled by user." and the like) say nothing a
 // user can act on; stderr carries our complaints alone. DAYVANE_DEBUG lets them through.
 QtMessageHandler standardMessages = nullptr;
 
 void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg || IsSet("DAYVANE_DEBUG"))
+    if (type == QtCriticalMsg || type == QtFatalMsg || std::getenv("DAYVANE_DEBUG") != nullptr)
         standardMessages(type, context, message);
 }
 
 void Status(const QString& line) {
-    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::printf("%s\n", line.toLocal8Bit().left(protocol::MaxStatusLine).constData());
     std::fflush(stdout);
 }
 
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "%s%s\n", protocol::ComplaintPrefix.data(), message.c_str());
+}
+
+int Usage(const QString& message) {
+    Complain(message.toLocal8Bit().toStdString() + "\nTry 'dayvane-wallpaper --help'.");
+    return protocol::UsageError;
+}
+
+// The arguments with a page whose relative name begins with "-" but holds a "/" taken as the
+// page it names, never as options.
+std::vector<char*> PagesKeptApart(int argc, char** argv, std::vector<std::string>& storage) {
+    storage.assign(argv, argv + argc);
+    for (std::size_t n = 1; n < storage.size(); ++n) {
+        if (storage[n] == "--")
+            break;
+        if (storage[n].starts_with('-') && !storage[n].starts_with("--") &&
+            storage[n].find('/') != std::string::npos)
+            storage[n] = "./" + storage[n];
+    }
+    std::vector<char*> kept;
+    for (std::string& argument : storage)
+        kept.push_back(argument.data());
+    kept.push_back(nullptr);
+    return kept;
+}
+
+bool HasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QSize> ParseSize(const QString& text) {
-    const auto match = QRegularExpression(R"(^(\d{1,5})x(\d{1,5})$)").match(text);
+    const auto match = QRegularExpression(R"(^(\d{1,6})x(\d{1,6})$)").match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
-    return size.isEmpty() ? std::nullopt : std::optional(size);
+    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+double ScreenScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
 QSize ScreenSize() {
@@ -100,10 +88,12 @@ QSize ScreenSize() {
     return screen->size();
 }
 
-int Usage(const QString& message) {
-    std::fprintf(stderr, "dayvane-wallpaper: %s\nTry 'dayvane-wallpaper --help'.\n",
-                 message.toLocal8Bit().constData());
-    return UsageError;
+// Raises std::runtime_error for a size the engine must not be asked to draw.
+void CheckSize(QSize size) {
+    if (const auto problem = SizeProblem(size.width(), size.height(), ScreenScale()))
+        throw std::runtime_error("The background cannot be rendered at " +
+                                 std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height()) + ": " + *problem);
 }
 
 } // namespace
@@ -113,15 +103,18 @@ int main(int argc, char** argv) {
     // lost, the run goes on.
     std::signal(SIGPIPE, SIG_IGN);
     standardMessages = qInstallMessageHandler(QuietQtMessages);
-    PrepareEngine(argc, argv);
-    QApplication application(argc, argv);
+    std::vector<std::string> storage;
+    std::vector<char*> arguments = PagesKeptApart(argc, argv, storage);
+    PrepareEngineSession(HasArgument(argc, argv, "--refresh"));
+    QApplication application(argc, arguments.data());
     QApplication::setApplicationName("dayvane-wallpaper");
-    QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Renders a Dayvane calendar page and makes it the desktop background.\n"
-        "A daily timer then sets it again, so that today's highlight moves.");
+        "A daily timer then sets it again, so that today's highlight moves.\n"
+        "Only one run sets the background at a time; another waits for it.\n"
+        "Each desktop tool may take DAYVANE_WALLPAPER_TOOL_TIMEOUT seconds (30).");
     parser.addPositionalArgument("PAGE", "The calendar page to set as the background.");
     const QCommandLineOption output("output", "Only render the page, into FILE.png.", "FILE.png");
     const QCommandLineOption refresh("refresh", "Render the last page set again and set it.");
@@ -135,7 +128,7 @@ int main(int argc, char** argv) {
         return Usage(parser.errorText());
     if (parser.isSet(help)) {
         std::printf("%s", parser.helpText().toLocal8Bit().constData());
-        return 0;
+        return protocol::Done;
     }
 
     const QStringList pages = parser.positionalArguments();
@@ -147,6 +140,8 @@ int main(int argc, char** argv) {
         const auto parsed = ParseSize(parser.value(size));
         if (!parsed)
             return Usage("--size takes WIDTHxHEIGHT, such as 1920x1080");
+        if (const auto problem = SizeProblem(parsed->width(), parsed->height(), ScreenScale()))
+            return Usage("--size " + parser.value(size) + ": " + QString::fromStdString(*problem));
         request.Size = *parsed;
     }
     if (parser.isSet(today)) {
@@ -158,9 +153,8 @@ int main(int argc, char** argv) {
     const Environment environment = Environment::OfThisProcess();
     try {
         if (parser.isSet(stop)) {
-            DisableDailyRefresh();
-            Status("The daily refresh is stopped");
-            return 0;
+            StopDailyRefresh(environment, Status);
+            return protocol::Done;
         }
         if (parser.isSet(refresh)) {
             const State state = LastSetState(environment);
@@ -169,26 +163,25 @@ int main(int argc, char** argv) {
                 request.Size = QGuiApplication::platformName() == "offscreen"
                                    ? QSize(state.Width, state.Height)
                                    : ScreenSize();
-            const auto route = RouteNamed(state.Desktop);
-            if (!route)
-                throw std::runtime_error("The desktop " + state.Desktop + " is not known");
-            SetPageAsBackground(request, *route, environment, Status);
-            return 0;
+            CheckSize(request.Size);
+            SetPageAsBackground(request, *RouteNamed(state.Desktop), environment, Status);
+            return protocol::Done;
         }
         request.Page = pages.front();
         if (!request.Size.isValid())
             request.Size = ScreenSize();
+        CheckSize(request.Size);
         if (parser.isSet(output)) {
             WriteImage(request, parser.value(output), Status);
-            return 0;
+            return protocol::Done;
         }
         const auto route = FindRoute(environment);
         if (!route)
             throw std::runtime_error("No way to set the background was found on this desktop");
         SetPageAsBackground(request, *route, environment, Status);
-        return 0;
+        return protocol::Done;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dayvane-wallpaper: %s\n", error.what());
-        return Failed;
+        Complain(error.what());
+        return protocol::Failed;
     }
 }

@@ -1,18 +1,23 @@
 #include "wallpaper/page_renderer.h"
 
 #include "calendar/page_format.h"
+#include "wallpaper/deadline.h"
 #include "wallpaper/event_wait.h"
 #include "wallpaper/png_encoder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace dayvane::wallpaper {
 
@@ -20,6 +25,9 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
+// The whole render, and the engine's teardown after it: past these the program ends itself.
+constexpr std::chrono::seconds RenderDeadline(50);
+constexpr std::chrono::seconds TeardownDeadline(10);
 
 // A colour no page of ours paints in its top left pixel, shown there from the page's first
 // paint and taken away once the page is loaded: once a grab has shown it, the page's paints
@@ -54,14 +62,46 @@ void AddScript(QWebEnginePage& page, const QString& source, QWebEngineScript::Sc
     page.scripts().insert(script);
 }
 
-// The page's script must never wait for a user: its alerts are noted, not shown.
+// The page may read regular files and folders of this computer and nothing else: a pipe or a
+// device would hold the engine's worker for ever, and nothing is fetched from elsewhere.
+class LocalFilesOnly final : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& request) override {
+        const QUrl url = request.requestUrl();
+        if (url.scheme() == "data")
+            return;
+        struct stat status {};
+        const bool readable =
+            url.isLocalFile() &&
+            stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0 &&
+            (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
+        if (!readable)
+            request.block(true);
+    }
+};
+
+// The page's script must never wait for a user: its alerts are noted, not shown. It stays on
+// its own address and in its window; trying to leave either ends the render.
 class UnattendedPage final : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    UnattendedPage(QWebEngineProfile* profile, QObject* parent, const QUrl& address)
+        : QWebEnginePage(profile, parent), address_(address) {
+        connect(this, &QWebEnginePage::windowCloseRequested, this,
+                [this] { refusal_ = "closed itself"; });
+    }
 
     bool SawWrongMonth() const { return sawWrongMonth_; }
+    // Why the page cannot be rendered as it is, once it has tried something it may not.
+    const QString& Refusal() const { return refusal_; }
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (!isMainFrame || url.adjusted(QUrl::RemoveFragment) == address_)
+            return true;
+        refusal_ = "tried to open another address, " + url.toDisplayString();
+        return false;
+    }
+
     void javaScriptAlert(const QUrl&, const QString& message) override {
         sawWrongMonth_ = sawWrongMonth_ || message.toStdString() == calendar::page::WrongMonthAlert;
     }
@@ -73,6 +113,8 @@ protected:
                                   const QString&) override {}
 
 private:
+    QUrl address_;
+    QString refusal_;
     bool sawWrongMonth_ = false;
 };
 
@@ -110,12 +152,23 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     const QFileInfo file(page);
     if (!file.isFile() || !file.isReadable())
         throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
+    const std::string named = "The page " + page.toStdString();
+    // Made first, so that it outlasts the engine's teardown.
+    Deadline deadline(RenderDeadline, named + " could not be rendered within " +
+                                          std::to_string(RenderDeadline.count()) + " seconds");
+    const auto failure = [&](const std::string& why) {
+        deadline.Restart(TeardownDeadline, named + " " + why);
+        return std::runtime_error(named + " " + why);
+    };
 
     // Off the record: rendering leaves no cache or cookies behind. It outlives the view, whose
     // page must go first.
+    LocalFilesOnly localFilesOnly;
     QWebEngineProfile profile;
+    profile.setUrlRequestInterceptor(&localFilesOnly);
     QWebEngineView view;
-    auto* webPage = new UnattendedPage(&profile, &view);
+    const QUrl address = QUrl::fromLocalFile(file.absoluteFilePath());
+    auto* webPage = new UnattendedPage(&profile, &view, address);
     view.setPage(webPage);
     SetUnattended(*webPage->settings());
     if (today)
@@ -125,28 +178,37 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     view.resize(size);
     view.show();
 
+    // Each wait ends early once the page has tried what it may not.
+    const auto waitFor = [&](const std::function<bool()>& done, int timeoutMs) {
+        const bool met =
+            WaitUntil([&] { return !webPage->Refusal().isEmpty() || done(); }, timeoutMs);
+        if (!webPage->Refusal().isEmpty())
+            throw failure(webPage->Refusal().toStdString());
+        return met;
+    };
     std::optional<bool> loaded;
     QObject::connect(webPage, &QWebEnginePage::loadFinished, &view, [&](bool ok) { loaded = ok; });
-    view.load(QUrl::fromLocalFile(file.absoluteFilePath()));
-    if (!WaitUntil([&] { return loaded.has_value(); }, LoadTimeoutMs))
-        throw std::runtime_error("The page " + page.toStdString() + " did not load in time");
+    view.load(address);
+    if (!waitFor([&] { return loaded.has_value(); }, LoadTimeoutMs))
+        throw failure("did not load in time");
     if (!*loaded)
-        throw std::runtime_error("The page " + page.toStdString() + " could not be loaded");
+        throw failure("could not be loaded");
 
     // One pixel is all the waits need: grabbing the whole view each time would copy it.
     const auto topLeft = [&] { return view.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); };
-    if (!WaitUntil([&] { return topLeft() == Marker; }, PaintTimeoutMs))
-        throw std::runtime_error("The page " + page.toStdString() + " was not painted in time");
+    if (!waitFor([&] { return topLeft() == Marker; }, PaintTimeoutMs))
+        throw failure("was not painted in time");
     webPage->runJavaScript("document.getElementById('dayvane-marker').remove();",
                            QWebEngineScript::ApplicationWorld);
     // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
     // with the right image all the same.
-    WaitUntil([&] { return topLeft() != Marker; }, PaintTimeoutMs);
+    waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);
 
     Rendering rendering{view.grab().toImage(), {}, webPage->SawWrongMonth()};
     if (rendering.Image.isNull())
-        throw std::runtime_error("The page " + page.toStdString() + " rendered no image");
+        throw failure("rendered no image");
     rendering.Png = std::async(std::launch::async, EncodePng, rendering.Image);
+    deadline.Restart(TeardownDeadline, named + " was rendered, but the engine did not stop");
     return rendering;
 }
 

@@ -1,12 +1,18 @@
 #include "wallpaper/wallpaper_state.h"
 
 #include "wallpaper/file_error.h"
+#include "wallpaper/saved_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dayvane::wallpaper {
 
@@ -16,10 +22,53 @@ namespace {
 
 constexpr const char* ImagePrefix = "wallpaper-";
 constexpr const char* ImageSuffix = ".png";
+// A state is a few lines of paths; anything longer is not one.
+constexpr std::size_t MaxStateBytes = 8 * 1024;
 
 bool IsOurImage(const fs::path& file) {
     const std::string name = file.filename().string();
     return name.starts_with(ImagePrefix) && name.ends_with(ImageSuffix);
+}
+
+// The hidden temporary file of one of our images being saved.
+bool IsImageBeingWritten(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return name.starts_with(std::string(".") + ImagePrefix) && name.ends_with(".tmp");
+}
+
+std::runtime_error Damaged(const fs::path& file, const std::string& why) {
+    return std::runtime_error("The state file " + file.string() + " is damaged: " + why);
+}
+
+// The file's bytes, read without waiting and within bounds: a pipe or a device under the
+// state's name must neither hang nor flood a run.
+std::string ReadBounded(const fs::path& file, int& error) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    struct stat status {};
+    std::string bytes;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        error = -1;
+    } else {
+        bytes.resize(MaxStateBytes + 1);
+        const ssize_t got = read(fd, bytes.data(), bytes.size());
+        error = got < 0 ? errno : 0;
+        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return bytes;
+}
+
+bool ParseSize(const std::string& text, State& state) {
+    char end = 0;
+    return std::sscanf(text.c_str(), "%dx%d@%lf%c", &state.Width, &state.Height, &state.Scale,
+                       &end) == 3 &&
+           !SizeProblem(state.Width, state.Height, state.Scale);
 }
 
 } // namespace
@@ -39,19 +88,38 @@ Places Places::For(const Environment& environment) {
             XdgBaseFolder(environment, "XDG_STATE_HOME", ".local/state") / "dayvane" / "wallpaper"};
 }
 
-std::optional<State> ReadState(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        const int error = errno;
-        if (error == ENOENT)
-            return std::nullopt;
-        throw FileError("read the state file", file, error);
+std::optional<std::string> SizeProblem(int width, int height, double scale) {
+    if (!std::isfinite(scale) || scale < MinScale || scale > MaxScale) {
+        std::ostringstream text;
+        text << "the scale must be from " << MinScale << " to " << MaxScale;
+        return text.str();
     }
+    const double most = MaxDevicePixels / scale;
+    if (width < 1 || height < 1 || width > most || height > most)
+        return "the image must be from 1 to " + std::to_string(MaxDevicePixels) +
+               " pixels each way";
+    return std::nullopt;
+}
+
+std::optional<State> ReadState(const fs::path& file) {
+    int error = 0;
+    const std::string bytes = ReadBounded(file, error);
+    if (error == ENOENT)
+        return std::nullopt;
+    if (error == -1)
+        throw Damaged(file, "it is not a regular file");
+    if (error != 0)
+        throw FileError("read the state file", file, error);
+    if (bytes.size() > MaxStateBytes)
+        throw Damaged(file, "it is too long");
+
     State state;
-    for (std::string line; std::getline(in, line);) {
+    bool sized = false;
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
         if (equals == std::string::npos)
-            continue;
+            throw Damaged(file, "a line is not a setting");
         const std::string key = line.substr(0, equals);
         const std::string value = line.substr(equals + 1);
         if (key == "page")
@@ -61,10 +129,16 @@ std::optional<State> ReadState(const fs::path& file) {
         else if (key == "image")
             state.Image = value;
         else if (key == "size")
-            std::sscanf(value.c_str(), "%dx%d@%lf", &state.Width, &state.Height, &state.Scale);
+            sized = ParseSize(value, state);
         else if (key == "timer")
             state.TimerEnabled = value == "enabled";
     }
+    if (!state.Page.starts_with('/') || !state.Image.starts_with('/'))
+        throw Damaged(file, "it names no page or no image");
+    if (!RouteNamed(state.Desktop))
+        throw Damaged(file, "it names no desktop that can be set");
+    if (!sized)
+        throw Damaged(file, "its size is missing or out of bounds");
     return state;
 }
 
@@ -73,42 +147,55 @@ void WriteState(const fs::path& file, const State& state) {
         if (value->find('\n') != std::string::npos)
             throw std::runtime_error("A path with a line break cannot be kept: " + *value);
     }
+    std::ostringstream text;
+    text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image
+         << "\nsize=" << state.Width << 'x' << state.Height << '@' << state.Scale
+         << "\ntimer=" << (state.TimerEnabled ? "enabled" : "disabled") << '\n';
     MakeFolders(file.parent_path());
-    const fs::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image
-            << "\nsize=" << state.Width << 'x' << state.Height << '@' << state.Scale
-            << "\ntimer=" << (state.TimerEnabled ? "enabled" : "disabled") << '\n';
-        out.close();
-        if (!out)
-            throw FileError("write the state file", temporary, errno);
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    if (error)
-        throw FileError("replace the state file", file, error);
+    SaveFile(file, text.str(), "write the state file");
 }
 
-fs::path NewImagePath(const fs::path& folder) {
+void CommitState(const fs::path& pending, const fs::path& file) {
+    std::error_code error;
+    fs::rename(pending, file, error);
+    if (error)
+        throw FileError("replace the state file", file, error);
+    const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && fsync(folder) == 0;
+    const int syncError = errno;
+    if (folder >= 0)
+        close(folder);
+    if (!synced)
+        throw FileError("keep the state file", file, syncError);
+}
+
+fs::path ReserveImagePath(const fs::path& folder) {
+    MakeFolders(folder);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     for (int attempt = 0;; ++attempt) {
         const fs::path candidate = folder / (ImagePrefix + std::to_string(milliseconds) + "-" +
                                              std::to_string(attempt) + ImageSuffix);
-        std::error_code error;
-        if (!fs::exists(candidate, error))
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
             return candidate;
+        }
+        if (errno != EEXIST)
+            throw FileError("make an image in", folder, errno);
     }
 }
 
-void RemoveImagesExcept(const fs::path& folder, const fs::path& current, const fs::path& previous) {
+void RemoveImagesExcept(const fs::path& folder, const std::vector<fs::path>& kept) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const fs::path& file = entry->path();
-        if (IsOurImage(file) && file != current && file != previous)
-            fs::remove(file, error);
+        if ((IsOurImage(file) || IsImageBeingWritten(file)) &&
+            std::find(kept.begin(), kept.end(), file) == kept.end()) {
+            std::error_code ignored; // one that cannot go now goes with a later run
+            fs::remove(file, ignored);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
@@ -13,13 +14,28 @@ namespace dayvane::wallpaper {
 std::filesystem::path XdgBaseFolder(const Environment& environment, const char* variable,
                                     const char* fallback);
 
-// Where the companion keeps its images and its one state file, after the XDG base folders.
+// Where the companion keeps its images and its state, after the XDG base folders.
 struct Places {
     std::filesystem::path ImageFolder; // $XDG_DATA_HOME/dayvane
     std::filesystem::path StateFile;   // $XDG_STATE_HOME/dayvane/wallpaper
 
+    // The state of a set under way, durable before the desktop is touched: after a crash it
+    // names the image the desktop may show.
+    std::filesystem::path PendingFile() const { return StateFile.string() + ".pending"; }
+    // Held by the one run that may change the background.
+    std::filesystem::path LockFile() const { return StateFile.parent_path() / "lock"; }
+
     static Places For(const Environment& environment);
 };
+
+// The sizes a render may have: every screen there is, and no more than the engine can draw.
+constexpr int MaxDevicePixels = 16384;
+constexpr double MinScale = 0.5;
+constexpr double MaxScale = 8;
+
+// Why a page of `width` x `height` CSS pixels at `scale` device pixels to each cannot be
+// rendered, or nothing when it can.
+std::optional<std::string> SizeProblem(int width, int height, double scale);
 
 // What the daily refresh needs to do again what was last done.
 struct State {
@@ -34,15 +50,22 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-// None when there is no state file yet; raises std::runtime_error when it cannot be read.
+// None when there is no state file. Raises std::runtime_error saying that the file is damaged
+// when it is anything but a short regular file of a state's lines with sound values, and a
+// FileError when it cannot be read.
 std::optional<State> ReadState(const std::filesystem::path& file);
-// Replaces the file whole, so that a crash leaves the old state or the new one.
+// Replaces the file whole and durably, so that a crash leaves the old state or the new one.
+// Raises std::runtime_error for a value that would break the file's lines.
 void WriteState(const std::filesystem::path& file, const State& state);
+// Puts a state written to `pending` in place of `file`, durably.
+void CommitState(const std::filesystem::path& pending, const std::filesystem::path& file);
 
-// A name no image of ours has had: desktops that cache images by name see a new one each time.
-std::filesystem::path NewImagePath(const std::filesystem::path& folder);
-// Removes our images other than these two.
-void RemoveImagesExcept(const std::filesystem::path& folder, const std::filesystem::path& current,
-                        const std::filesystem::path& previous);
+// A name no image of ours has had, taken in the folder at once (desktops that cache images by
+// name see a new one each time, and no other run can take it).
+std::filesystem::path ReserveImagePath(const std::filesystem::path& folder);
+// Removes our images but `kept`, and whatever a run cut short left: empty images and the
+// temporary files of images being written.
+void RemoveImagesExcept(const std::filesystem::path& folder,
+                        const std::vector<std::filesystem::path>& kept);
 
 } // namespace dayvane::wallpaper

@@ -152,16 +152,17 @@ TEST_F(GnomeSession, APageThatCannotBeRenderedLeavesTheBackgroundAlone) {
     EXPECT_EQ(session_.Images().size(), 1u);
 }
 
-TEST_F(GnomeSession, ATimerThatCannotBeEnabledIsReportedAfterTheBackgroundIsSet) {
+// The background did change: a step, not a failure.
+TEST_F(GnomeSession, ATimerThatCannotBeEnabledIsSaidAfterTheBackgroundIsSet) {
     session_.AddTool("systemctl", "echo 'Failed to connect to bus: No medium found' >&2; exit 1");
 
     const CompanionRun run = session_.Run({page_});
 
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Errors.contains(
-        "dayvane-wallpaper: The background is set, but its daily refresh could not be enabled: "
-        "systemctl failed: Failed to connect to bus: No medium found"))
-        << run.Errors.toStdString();
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(
+        run.Output.contains("The background is set, but its daily refresh could not be enabled: "
+                            "systemctl failed: Failed to connect to bus: No medium found"))
+        << run.Output.toStdString();
     EXPECT_NE(Key("picture-uri"), "''");
     EXPECT_FALSE(StateOf(session_).TimerEnabled);
 }

@@ -1,0 +1,43 @@
+#include "wallpaper/deadline.h"
+
+#include "wallpaper/protocol.h"
+
+#include <unistd.h>
+
+namespace dayvane::wallpaper {
+
+Deadline::Deadline(std::chrono::seconds limit, std::string complaint)
+    : end_(std::chrono::steady_clock::now() + limit), complaint_(std::move(complaint)),
+      watch_(&Deadline::Watch, this) {}
+
+Deadline::~Deadline() {
+    {
+        std::lock_guard lock(mutex_);
+        met_ = true;
+    }
+    changed_.notify_one();
+    watch_.join();
+}
+
+void Deadline::Restart(std::chrono::seconds limit, std::string complaint) {
+    {
+        std::lock_guard lock(mutex_);
+        end_ = std::chrono::steady_clock::now() + limit;
+        complaint_ = std::move(complaint);
+    }
+    changed_.notify_one();
+}
+
+void Deadline::Watch() {
+    std::unique_lock lock(mutex_);
+    while (!met_) {
+        if (changed_.wait_until(lock, end_) == std::cv_status::timeout && !met_ &&
+            std::chrono::steady_clock::now() >= end_) {
+            const std::string line = std::string(protocol::ComplaintPrefix) + complaint_ + "\n";
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+            _exit(protocol::Failed);
+        }
+    }
+}
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,114 @@
+#include "wallpaper/engine_session.h"
+
+#include "wallpaper/background_job.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Whether a local socket answers; `abstract` for a name in the abstract namespace.
+bool Answers(const std::string& name, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (name.empty() || name.size() + offset >= sizeof address.sun_path)
+        return false;
+    name.copy(address.sun_path + offset, name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                               name.size() + (abstract ? 0 : 1));
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    return answers;
+}
+
+bool WaylandAnswers() {
+    const std::string display = Variable("WAYLAND_DISPLAY");
+    if (display.empty())
+        return false;
+    if (display.starts_with('/'))
+        return Answers(display, false);
+    const std::string runtime = Variable("XDG_RUNTIME_DIR");
+    return !runtime.empty() && Answers(runtime + "/" + display, false);
+}
+
+// A local X display, ":0" or "unix:0.0", by its socket; one on another host is taken as it is.
+bool XAnswers() {
+    const std::string display = Variable("DISPLAY");
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix")
+        return true;
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    return Answers(socket, true) || Answers(socket, false);
+}
+
+void UseBuildTreeFonts() {
+    // A run from the build tree finds the design faces' aliases beside the program.
+    std::error_code error;
+    const auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (!error && Variable("FONTCONFIG_FILE").empty() &&
+        std::filesystem::exists(beside / "fonts.conf", error))
+        setenv("FONTCONFIG_FILE", (beside / "fonts.conf").c_str(), 1);
+}
+
+} // namespace
+
+void PrepareEngineSession(bool refresh) {
+    UseBuildTreeFonts();
+    // The page is drawn once, off screen: no GPU is needed, and none may be there; nor OpenGL
+    // through the display, which would add a third to the run and 60 MB. The engine runs in
+    // this one process: starting a renderer of its own would take a tenth of the run, and no
+    // helper outlives a run. The pages are the user's own files, which reach nothing but local
+    // files.
+    setenv("QT_QUICK_BACKEND", "software", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3 --single-process", 0);
+    // Chromium refuses to start its sandbox as root.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    if (!Variable("QT_QPA_PLATFORM").empty())
+        return;
+    const bool wayland = WaylandAnswers();
+    const bool x = XAnswers();
+    if (wayland || x) {
+        // Qt takes the first of these that starts.
+        setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+        return;
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (refresh) {
+        try {
+            const State state = LastSetState(Environment::OfThisProcess());
+            setenv("QT_SCALE_FACTOR", std::to_string(state.Scale).c_str(), 0);
+        } catch (const std::exception&) {
+            // said once the application runs
+        }
+    }
+}
+
+} // namespace dayvane::wallpaper

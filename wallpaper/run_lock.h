@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace dayvane::wallpaper {
+
+// The one run that may change the background, the images and the state: an exclusive lock on a
+// file of the state's folder, let go when the process ends however it ends.
+class RunLock {
+public:
+    // Waits up to `patience` for a run that holds the lock, telling `waiting` once; raises
+    // std::runtime_error when that run is not done by then, with nothing changed.
+    RunLock(const std::filesystem::path& file, std::chrono::milliseconds patience,
+            const std::function<void()>& waiting);
+    ~RunLock();
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+private:
+    int fd_;
+};
+
+} // namespace dayvane::wallpaper
