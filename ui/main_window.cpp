@@ -246,7 +246,9 @@ void TMainP::WallpaperStatus(const QString& status) {
     bar.showMessage(wallpaperStatus_);
 }
 
-void TMainP::WallpaperFailed(const QString& message) {
+void TMainP::WallpaperFailed(const QString& statusLine, const QString& message) {
+    // The last progress line would tell a step that never ended; the box tells the whole.
+    WallpaperStatus(statusLine);
     Application::Instance()->ShowException(std::runtime_error(message.toLocal8Bit().toStdString()));
 }
 

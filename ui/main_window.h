@@ -62,7 +62,7 @@ private:
     void ShowHint();
     void MainPageChange();
     void WallpaperStatus(const QString& status);
-    void WallpaperFailed(const QString& message);
+    void WallpaperFailed(const QString& statusLine, const QString& message);
 
     void PlaceRadioButtonsInTabOrder();
     calendar::CalendarSettings ReadSettings() const;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace dayvane::ui {
@@ -15,11 +18,16 @@ class WallpaperRunner : public QObject {
     Q_DISABLE_COPY_MOVE(WallpaperRunner)
 
 public:
+    // Longer than any run takes when nothing hangs, the desktop portal's question to the user
+    // (two minutes) included.
+    static constexpr std::chrono::minutes DefaultRunDeadline{4};
+
     // The program and what the wallpaper box's hint says of it; both empty where the desktop
     // offers no way or the program is not installed.
     struct Setup {
         QString Program;
         QString Hint;
+        std::chrono::milliseconds RunDeadline = DefaultRunDeadline;
 
         bool Available() const { return !Program.isEmpty(); }
         // dayvane-wallpaper beside this program, and the route the running desktop offers.
@@ -40,19 +48,25 @@ public:
 signals:
     // Each step as the program reports it; the last one says where the image was set.
     void StatusChanged(const QString& status);
-    void Failed(const QString& message);
+    // A run that failed: a short line for the status bar, and the whole message.
+    void Failed(const QString& statusLine, const QString& message);
 
 private:
     void StartNext();
     void ReadStatus();
+    void ReadComplaints();
     void Finish(int exitCode, QProcess::ExitStatus exitStatus);
     void FailToStart(QProcess::ProcessError error);
+    void GiveUp();
 
     Setup setup_;
     // Made on the first run: most sessions never set a background.
     std::unique_ptr<QProcess> process_;
+    QTimer deadline_;
     QString nextPage_;
     QByteArray partialLine_;
+    bool skippingLongLine_ = false;
+    QByteArray complaints_;
 };
 
 } // namespace dayvane::ui

@@ -59,6 +59,13 @@ private:
 
     void Tick() { Find<QCheckBox>("setwall")->setChecked(true); }
 
+    // The most memory this process has held so far.
+    static long PeakMemoryKiB() {
+        const std::string status = ReadBytes("/proc/self/status");
+        const std::size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? 0 : std::stol(status.substr(at + 6));
+    }
+
     // Generates February 2015, noting whether the program had run by the time the alert showed.
     bool GenerateWithRunSeenAtAlert() {
         bool calledAtAlert = true;
@@ -115,7 +122,9 @@ private slots:
         QTest::mouseMove(Find<QWidget>("ProgressBar"));
         QTRY_COMPARE(StatusText(), shown);
         QCOMPARE(ReadBytes(Calls()),
-                 QFileInfo(QString::fromStdString(Page())).absoluteFilePath().toStdString() + "\n");
+                 "--\n" +
+                     QFileInfo(QString::fromStdString(Page())).absoluteFilePath().toStdString() +
+                     "\n");
     }
 
     void untickedBoxNeverRunsTheProgram() {
@@ -194,6 +203,47 @@ private slots:
         ClickGenerate();
 
         QTRY_COMPARE(shown, message);
+        QCOMPARE(StatusText(), "The background could not be set");
+    }
+
+    // A run that never ends is stopped at its deadline; the page asked for meanwhile follows.
+    void runThatNeverEndsIsStoppedAndTheNextOneRuns() {
+        const std::string runs = folder_->File("runs");
+        const std::string program = folder_->File("hanging-wallpaper");
+        WriteScript(program, "echo run >> '" + runs + "'\n" + "[ $(wc -l < '" + runs +
+                                 "') -gt 1 ] || exec sleep 600\n" + "echo '" + Done.toStdString() +
+                                 "'\n");
+        ShowWindow({QString::fromStdString(program), GnomeHint, std::chrono::milliseconds(500)});
+        FillInFebruary2015();
+        Tick();
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+        QTRY_VERIFY(Runner().Running());
+        // Queued behind the hanging run.
+        QCOMPARE(GenerateAndReadAlert([this] { ClickGenerate(); }).First, "Generation Finish !");
+
+        QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background"), 5000);
+        QCOMPARE(ReadBytes(runs), "run\nrun\n");
+        QTRY_VERIFY(!Runner().Running());
+    }
+
+    // Ten megabytes on one line: the window keeps none of it, and shows the lines after.
+    void floodOfOutputCostsTheWindowNothing() {
+        const std::string program = folder_->File("flooding-wallpaper");
+        WriteScript(program, "head -c 10000000 /dev/zero | tr '\\0' x\necho\n"
+                             "head -c 10000000 /dev/zero | tr '\\0' y >&2\necho\n"
+                             "echo '" +
+                                 Done.toStdString() + "'\n");
+        ShowWindow({QString::fromStdString(program), GnomeHint});
+        FillInFebruary2015();
+        Tick();
+        const long before = PeakMemoryKiB();
+
+        QVERIFY(!GenerateWithRunSeenAtAlert());
+
+        QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background"), 10000);
+        QTRY_VERIFY(!Runner().Running());
+        QVERIFY2(PeakMemoryKiB() - before < 30 * 1024,
+                 qPrintable(QString("grew by %1 KiB").arg(PeakMemoryKiB() - before)));
     }
 
 #ifdef DAYVANE_WALLPAPER_PROGRAM
