@@ -46,6 +46,8 @@ Rendering Render(const RenderRequest& request, const StatusFunction& status) {
     Rendering rendering = RenderPage(request.Page, request.Size, request.Today);
     if (IsBlank(rendering.Image))
         throw std::runtime_error("The page " + request.Page.toStdString() + " rendered blank");
+    for (const QString& file : rendering.LeftOut)
+        status("Left out of the page, as it is not a regular file: " + file);
     if (rendering.NotForThisMonth)
         status("The page is not for the current month: no day is highlighted");
     return rendering;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -96,17 +97,26 @@ void CheckSize(QSize size) {
                                  std::to_string(size.height()) + ": " + *problem);
 }
 
-} // namespace
+// Ends the run once all it did is on disk and said. The engine is not taken down: a page whose
+// script never stops holds the engine's teardown for ever, and a one-shot run loses nothing
+// by leaving it to the system.
+[[noreturn]] void End(int code) {
+    std::fflush(nullptr);
+    _exit(code);
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // A window that closed before this run ended no longer reads its status lines; they are
     // lost, the run goes on.
     std::signal(SIGPIPE, SIG_IGN);
     standardMessages = qInstallMessageHandler(QuietQtMessages);
-    std::vector<std::string> storage;
-    std::vector<char*> arguments = PagesKeptApart(argc, argv, storage);
+    // The application keeps the arguments it was given for as long as it lives.
+    static std::vector<std::string> storage;
+    static std::vector<char*> arguments = PagesKeptApart(argc, argv, storage);
+    static int count = argc;
     PrepareEngineSession(HasArgument(argc, argv, "--refresh"));
-    QApplication application(argc, arguments.data());
+    // Never taken down: the run ends by End().
+    new QApplication(count, arguments.data());
     QApplication::setApplicationName("dayvane-wallpaper");
 
     QCommandLineParser parser;
@@ -184,4 +194,10 @@ int main(int argc, char** argv) {
         Complain(error.what());
         return protocol::Failed;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    End(Run(argc, argv));
 }

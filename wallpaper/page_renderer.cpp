@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
+constexpr int RefusalGraceMs = 500;
 // The whole render, and the engine's teardown after it: past these the program ends itself.
 constexpr std::chrono::seconds RenderDeadline(50);
 constexpr std::chrono::seconds TeardownDeadline(10);
@@ -70,14 +72,30 @@ public:
         const QUrl url = request.requestUrl();
         if (url.scheme() == "data")
             return;
-        struct stat status {};
-        const bool readable =
-            url.isLocalFile() &&
-            stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0 &&
-            (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
-        if (!readable)
+        if (!url.isLocalFile()) {
             request.block(true);
+            return;
+        }
+        struct stat status {};
+        const QString path = url.toLocalFile();
+        if (stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
+            !S_ISDIR(status.st_mode)) {
+            request.block(true);
+            const std::lock_guard lock(mutex_);
+            if (!leftOut_.contains(path))
+                leftOut_ << path;
+        }
     }
+
+    // The files the page asked for that are neither regular files nor folders.
+    QStringList LeftOut() {
+        const std::lock_guard lock(mutex_);
+        return leftOut_;
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList leftOut_;
 };
 
 // The page's script must never wait for a user: its alerts are noted, not shown. It stays on
@@ -191,8 +209,11 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     view.load(address);
     if (!waitFor([&] { return loaded.has_value(); }, LoadTimeoutMs))
         throw failure("did not load in time");
-    if (!*loaded)
+    if (!*loaded) {
+        // A page that closes itself or leaves may end its load before the engine says why.
+        waitFor([] { return false; }, RefusalGraceMs);
         throw failure("could not be loaded");
+    }
 
     // One pixel is all the waits need: grabbing the whole view each time would copy it.
     const auto topLeft = [&] { return view.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); };
@@ -204,7 +225,8 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     // with the right image all the same.
     waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);
 
-    Rendering rendering{view.grab().toImage(), {}, webPage->SawWrongMonth()};
+    Rendering rendering{
+        view.grab().toImage(), {}, webPage->SawWrongMonth(), localFilesOnly.LeftOut()};
     if (rendering.Image.isNull())
         throw failure("rendered no image");
     rendering.Png = std::async(std::launch::async, EncodePng, rendering.Image);

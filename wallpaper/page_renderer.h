@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <future>
 #include <optional>
@@ -18,6 +19,8 @@ struct Rendering {
     std::future<QByteArray> Png;
     // The page's script said "Incorrect Month for Calender !": no day is highlighted.
     bool NotForThisMonth = false;
+    // Files the page names that could hold up a render for ever (pipes, devices): left out.
+    QStringList LeftOut;
 };
 
 // Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's

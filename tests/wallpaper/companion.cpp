@@ -56,6 +56,7 @@ void CompanionSession::DropRoot() {
 void CompanionSession::Start(QProcess& process, const QString& program,
                              const QStringList& arguments) const {
     process.setProcessEnvironment(environment_);
+    process.setWorkingDirectory(QString::fromStdString(folder_.Path().string()));
     if (launcher_.isEmpty())
         process.start(program, arguments);
     else

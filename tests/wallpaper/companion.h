@@ -30,12 +30,14 @@ public:
     // The program, and the programs given to Start, run from here on as an unprivileged user
     // when the test runs as root (sway refuses to run as root), owning the session's folders.
     void DropRoot();
-    // Starts a program of the session, such as a compositor, running in the background.
+    // Starts a program of the session, such as a compositor, running in the background, in the
+    // session's folder.
     void Start(QProcess& process, const QString& program, const QStringList& arguments) const;
 
     void Set(const QString& variable, const QString& value) {
         environment_.insert(variable, value);
     }
+    void Unset(const QString& variable) { environment_.remove(variable); }
     QProcessEnvironment Environment() const { return environment_; }
 
     // A stand-in for `program` that notes its arguments and runs `script` after.
