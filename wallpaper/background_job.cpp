@@ -145,6 +145,10 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     // Everything that can be checked is checked before the desktop is touched.
     CheckPage(request.Page);
     const Places places = Places::For(environment);
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(places.StateFile, ignored)))
+        throw std::runtime_error("The state file " + places.StateFile.string() +
+                                 " is a folder; nothing was changed");
     const RunLock lock(places.LockFile(), LockPatience, [&] {
         status("Waiting for another run to finish setting the background ...");
     });

@@ -432,6 +432,46 @@ TEST_F(GnomeKeys, AStateFolderThatTakesNothingFailsBeforeTheDesktopChanges) {
     chmod(session_.StateFile().parent_path().c_str(), 0700);
 }
 
+TEST_F(GnomeKeys, AStatePathThatIsAFolderFailsBeforeTheDesktopChanges) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string shown = Shown();
+    fs::remove(session_.StateFile());
+    fs::create_directory(session_.StateFile());
+
+    const CompanionRun run = session_.Run({page_});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains("is a folder")) << run.Errors.toStdString();
+    EXPECT_EQ(Shown(), shown);
+}
+
+TEST(PageNames, ThatBeginWithADashArePagesNotOptions) {
+    CompanionSession session;
+    fs::create_directory(session.Path() / "-pages");
+    fs::copy_file(session.WritePage(Month::May, 2015), session.Path() / "-pages" / "page.html");
+    fs::copy_file(session.Path() / "-pages" / "page.html", session.Path() / "-page.html");
+    const QString image = Text(session.Path() / "out.png");
+
+    EXPECT_EQ(session.Run({"--output", image, "-pages/page.html"}).ExitCode, 0);
+    EXPECT_EQ(session.Run({"--output", image, "--", "-page.html"}).ExitCode, 0);
+}
+
+// The desktop's tool gets standard input, output and error, and none of the engine's sockets
+// or shared memory.
+TEST(DesktopTools, StartWithNoneOfTheProgramsDescriptors) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage",
+                    "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > '" +
+                        (session.Path() / "open").string() + "'\nexit 0");
+
+    ASSERT_EQ(session.Run({Text(session.WritePage(Month::May, 2015))}).ExitCode, 0);
+
+    const std::string open = ReadBytes(session.Path() / "open");
+    for (const char* kind : {"socket:", "memfd:", "/dev/shm", "anon_inode:", ".png"})
+        EXPECT_EQ(open.find(kind), std::string::npos) << kind << " in:\n" << open;
+}
+
 struct OutputCase {
     const char* Name;
     std::function<fs::path(const fs::path&)> Target; // made in the session's folder
