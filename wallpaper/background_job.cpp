@@ -3,11 +3,14 @@
 #include "wallpaper/daily_refresh.h"
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/file_error.h"
+#include "wallpaper/kept_inputs.h"
+#include "wallpaper/month_page.h"
 #include "wallpaper/page_renderer.h"
 #include "wallpaper/run_lock.h"
 #include "wallpaper/saved_file.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <chrono>
@@ -95,13 +98,81 @@ Before ReadBefore(const Places& places, const StatusFunction& status) {
     return before;
 }
 
-// The page must be one the state can name, and readable, before anything is done.
-void CheckPage(const QString& page) {
+// The page must be one the state can name, and readable where it is to be shown, before
+// anything is done.
+void CheckPage(const QString& page, bool shown) {
     if (page.contains('\n'))
         throw std::runtime_error("The page's name holds a line break: " + page.toStdString());
     const QFileInfo file(page);
-    if (!file.isFile() || !file.isReadable())
+    if (shown && (!file.isFile() || !file.isReadable()))
         throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
+}
+
+// A state that is a folder could never be replaced once the desktop shows the new image.
+void CheckPlaces(const Places& places) {
+    std::error_code ignored;
+    if (fs::is_directory(fs::symlink_status(places.StateFile, ignored)))
+        throw std::runtime_error("The state file " + places.StateFile.string() +
+                                 " is a folder; nothing was changed");
+}
+
+// The page set while it is for today's month, else the page of today's month written with its
+// inputs in the companion's own folder; the page set is never written to.
+QString PageToShow(const RenderRequest& request, const Places& places,
+                   const StatusFunction& status) {
+    const QDate today = request.Today.value_or(QDate::currentDate());
+    if (!request.Inputs || IsForMonthOf(*request.Inputs, today))
+        return request.Page;
+    status("Writing the page for " + QLocale::c().toString(today, "MMMM yyyy") + " ...");
+    WriteMonthPage(*request.Inputs, today, request.Page, places.MonthPage());
+    return Path(places.MonthPage());
+}
+
+// Whether the user has chosen another background on the desktop since the last one of ours.
+// A desktop that cannot be read back keeps being set.
+bool ChangedOnTheDesktop(const Route& route, const State& last) {
+    try {
+        const std::optional<bool> shows = ShowsImage(route, QString::fromStdString(last.Image));
+        return shows && !*shows;
+    } catch (const std::runtime_error&) {
+        return false; // a desktop that cannot be asked now is not taken to have changed
+    }
+}
+
+void StopForTheUsersChoice(State last, const Places& places, const Environment& environment,
+                           const StatusFunction& status) {
+    EndDailyRefresh(environment);
+    last.DailyRefresh = State::Refresh::Off;
+    WriteState(places.StateFile, last);
+    status("The background was changed on the desktop: the daily refresh is stopped");
+}
+
+// Starts the daily refresh where it does not run yet, and again where it waits for a service
+// manager that answers now. Either way the background is set: what goes wrong is said.
+void KeepTheRefreshGoing(State next, const Places& places, const Environment& environment,
+                         const StatusFunction& status) {
+    const State::Refresh was = next.DailyRefresh;
+    if (was == State::Refresh::On ||
+        (was == State::Refresh::NoManager && !UserManagerAnswers(environment)))
+        return;
+    try {
+        next.DailyRefresh = StartDailyRefresh(environment) == RefreshStart::Timer
+                                ? State::Refresh::On
+                                : State::Refresh::NoManager;
+    } catch (const std::exception& error) {
+        status("The background is set, but its daily refresh could not be started: " +
+               QString::fromStdString(error.what()));
+        return;
+    }
+    if (next.DailyRefresh == State::Refresh::NoManager)
+        status("The daily refresh needs the user's service manager, which does not answer here: "
+               "the background will be refreshed at each login instead");
+    try {
+        WriteState(places.StateFile, next);
+    } catch (const std::exception& error) {
+        status("The background is set, but how its refresh stands could not be kept: " +
+               QString::fromStdString(error.what()));
+    }
 }
 
 void Remove(const fs::path& file) {
@@ -143,19 +214,20 @@ void WriteImage(const RenderRequest& request, const QString& output, const Statu
 void SetPageAsBackground(const RenderRequest& request, const Route& route,
                          const Environment& environment, const StatusFunction& status) {
     // Everything that can be checked is checked before the desktop is touched.
-    CheckPage(request.Page);
     const Places places = Places::For(environment);
-    std::error_code ignored;
-    if (fs::is_directory(fs::symlink_status(places.StateFile, ignored)))
-        throw std::runtime_error("The state file " + places.StateFile.string() +
-                                 " is a folder; nothing was changed");
-    const RunLock lock(places.LockFile(), LockPatience, [&] {
-        status("Waiting for another run to finish setting the background ...");
-    });
+    CheckPlaces(places);
+    CheckPage(request.Page, !request.Inputs);
+    const RunLock lock(places.LockFile(), LockPatience, [&] { status(WaitingLine); });
     const Before before = ReadBefore(places, status);
+    if (request.Refresh && before.Last && ChangedOnTheDesktop(route, *before.Last)) {
+        StopForTheUsersChoice(*before.Last, places, environment, status);
+        return;
+    }
     RemoveImagesExcept(places.ImageFolder, before.Images());
 
-    Rendering rendering = Render(request, status);
+    RenderRequest shown = request;
+    shown.Page = PageToShow(request, places, status);
+    Rendering rendering = Render(shown, status);
     const fs::path image = ReserveImagePath(places.ImageFolder);
     State next{QFileInfo(request.Page).absoluteFilePath().toStdString(),
                route.Name,
@@ -163,13 +235,17 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
                request.Size.width(),
                request.Size.height(),
                rendering.Image.devicePixelRatio(),
-               before.Last && before.Last->TimerEnabled};
+               before.Last ? before.Last->DailyRefresh : State::Refresh::Off,
+               request.Inputs.has_value()};
     try {
         // On disk for good before the desktop is pointed at it, and the state that names it too.
         Save(rendering, image);
         WriteState(places.PendingFile(), next);
+        if (request.Inputs)
+            KeepInputs(places.PendingInputsFile(), *request.Inputs);
     } catch (...) {
         Remove(image);
+        Remove(places.PendingFile());
         throw;
     }
 
@@ -179,21 +255,16 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     } catch (const SetFailure& failure) {
         throw std::runtime_error(failure.what() + Undo(route, before, image, places, failure));
     }
+    if (request.Inputs)
+        CommitState(places.PendingInputsFile(), places.InputsFile());
+    else
+        Remove(places.InputsFile());
     CommitState(places.PendingFile(), places.StateFile);
     std::vector<fs::path> kept = before.Images();
     kept.push_back(image);
     RemoveImagesExcept(places.ImageFolder, kept);
 
-    if (!next.TimerEnabled) {
-        try {
-            EnableDailyRefresh(environment);
-            next.TimerEnabled = true;
-            WriteState(places.StateFile, next);
-        } catch (const std::exception& error) {
-            status("The background is set, but its daily refresh could not be enabled: " +
-                   QString::fromStdString(error.what()));
-        }
-    }
+    KeepTheRefreshGoing(next, places, environment, status);
     QString done =
         "Set as the " + QString::fromStdString(route.Name) + " background: " + Path(image);
     if (rendering.NotForThisMonth)
@@ -204,15 +275,15 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
 void StopDailyRefresh(const Environment& environment, const StatusFunction& status) {
     const Places places = Places::For(environment);
     const RunLock lock(places.LockFile(), LockPatience, [&] { status(WaitingLine); });
-    DisableDailyRefresh();
+    EndDailyRefresh(environment);
     std::optional<State> state;
     try {
         state = ReadState(places.StateFile);
     } catch (const std::runtime_error&) {
         // a damaged state has no refresh to note; the next set replaces it
     }
-    if (state && state->TimerEnabled) {
-        state->TimerEnabled = false;
+    if (state && state->DailyRefresh != State::Refresh::Off) {
+        state->DailyRefresh = State::Refresh::Off;
         WriteState(places.StateFile, *state);
     }
     status("The daily refresh is stopped");
@@ -223,6 +294,22 @@ State LastSetState(const Environment& environment) {
     if (!state)
         throw std::runtime_error("No background has been set yet");
     return *state;
+}
+
+RenderRequest RefreshRequest(const State& state, const Environment& environment,
+                             const StatusFunction& status) {
+    RenderRequest request;
+    request.Page = QString::fromStdString(state.Page);
+    request.Refresh = true;
+    if (!state.FollowsMonth)
+        return request;
+    const Places places = Places::For(environment);
+    try {
+        request.Inputs = ReadKeptInputs(places.InputsFile());
+    } catch (const std::runtime_error& error) {
+        status(QString::fromStdString(error.what()) + "; the month shown stays the page's own");
+    }
+    return request;
 }
 
 } // namespace dayvane::wallpaper

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/generate_inputs.h"
 #include "wallpaper/desktop_route.h"
 #include "wallpaper/wallpaper_state.h"
 
@@ -19,6 +20,11 @@ struct RenderRequest {
     QString Page;
     QSize Size; // CSS pixels; the screen's device pixel ratio multiplies them
     std::optional<QDate> Today;
+    // What the page was written with, where it is known: the background then shows each month
+    // as that page would have it.
+    std::optional<calendar::GenerateInputs> Inputs;
+    // A run of the daily refresh: a background the user chose since on the desktop wins.
+    bool Refresh = false;
 };
 
 // Renders the page to a PNG file and nothing else.
@@ -35,5 +41,10 @@ void StopDailyRefresh(const Environment& environment, const StatusFunction& stat
 
 // The state the refresh works from; raises std::runtime_error when no background was set.
 State LastSetState(const Environment& environment);
+
+// The refresh's request: the last page set, with its kept inputs where the state says they are
+// kept and they can be read (else said, and the month stays the page's).
+RenderRequest RefreshRequest(const State& state, const Environment& environment,
+                             const StatusFunction& status);
 
 } // namespace dayvane::wallpaper

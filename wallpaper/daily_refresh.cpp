@@ -2,12 +2,12 @@
 
 #include "wallpaper/command_runner.h"
 #include "wallpaper/file_error.h"
+#include "wallpaper/saved_file.h"
+#include "wallpaper/socket_probe.h"
 #include "wallpaper/wallpaper_state.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -20,15 +20,25 @@ namespace dayvane::wallpaper {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* Timer = "dayvane-wallpaper.timer";
+constexpr const char* Service = "dayvane-wallpaper.service";
+constexpr const char* AutostartEntry = "dayvane-wallpaper-refresh.desktop";
+// Every file this program writes for the refresh says so, and only such files are removed.
+constexpr const char* WrittenBy = "Dayvane calendar background";
 
 std::string Systemctl(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "--user");
     return RunCommand({"systemctl", std::move(arguments)});
 }
 
+std::string Text(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+
 // ExecStart= takes a quoted word; systemd expands % and $ in it, so they are doubled.
-QString ExecWord(const QString& program) {
+QString UnitExecWord(const QString& program) {
     QString word;
     for (const QChar c : program) {
         if (c == '"' || c == '\\')
@@ -40,11 +50,18 @@ QString ExecWord(const QString& program) {
     return '"' + word + '"';
 }
 
-void WriteUnit(const QDir& folder, const QString& name, const QByteArray& text) {
-    QSaveFile file(folder.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error("Cannot write the unit " + file.fileName().toStdString() + ": " +
-                                 file.errorString().toStdString());
+// A desktop entry's Exec= quotes an argument in double quotes with ", `, $ and \ escaped, and
+// doubles %, its field code sign.
+QString EntryExecWord(const QString& program) {
+    QString word;
+    for (const QChar c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            word += "\\\\";
+        else if (c == '%')
+            word += '%';
+        word += c;
+    }
+    return '"' + word + '"';
 }
 
 QByteArray Resource(const QString& name) {
@@ -55,30 +72,86 @@ QByteArray Resource(const QString& name) {
     return file.readAll();
 }
 
+fs::path UnitFolder(const Environment& environment) {
+    return XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "systemd" / "user";
+}
+
+fs::path AutostartFile(const Environment& environment) {
+    return XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "autostart" / AutostartEntry;
+}
+
+bool IsInstalled() {
+    return QCoreApplication::applicationFilePath() == DAYVANE_INSTALLED_PROGRAM;
+}
+
+void WriteFile(const fs::path& file, const QByteArray& text) {
+    MakeFolders(file.parent_path());
+    SaveFile(file, Text(text), "write");
+}
+
+// Removes a file of ours; another program's of the same name stays.
+bool RemoveOurs(const fs::path& file) {
+    QFile existing(QString::fromStdString(file.string()));
+    if (!existing.open(QIODevice::ReadOnly) || !existing.readAll().contains(WrittenBy))
+        return false;
+    std::error_code ignored;
+    return fs::remove(file, ignored);
+}
+
 // A program run from anywhere but its installed place has no packaged units: it gets user
 // units of its own that start it where it is.
 void WriteUserUnits(const Environment& environment) {
-    const auto units =
-        XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "systemd" / "user";
-    MakeFolders(units);
-    const QDir folder(QString::fromStdString(units.string()));
-    QString service = QString::fromUtf8(Resource("dayvane-wallpaper.service.in"));
-    service.replace("@PROGRAM@", ExecWord(QCoreApplication::applicationFilePath()));
-    WriteUnit(folder, "dayvane-wallpaper.service", service.toUtf8());
-    WriteUnit(folder, Timer, Resource(Timer));
+    QString service = QString::fromUtf8(Resource(QString(Service) + ".in"));
+    service.replace("@PROGRAM@", UnitExecWord(QCoreApplication::applicationFilePath()));
+    WriteFile(UnitFolder(environment) / Service, service.toUtf8());
+    WriteFile(UnitFolder(environment) / Timer, Resource(Timer));
     Systemctl({"daemon-reload"});
+}
+
+void WriteAutostartEntry(const Environment& environment) {
+    const QByteArray entry = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=" +
+                             QByteArray(WrittenBy) +
+                             "\n"
+                             "Comment=Moves today's highlight on the desktop background at login\n"
+                             "Exec=" +
+                             EntryExecWord(QCoreApplication::applicationFilePath()).toUtf8() +
+                             " --refresh\n"
+                             "NoDisplay=true\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    WriteFile(AutostartFile(environment), entry);
 }
 
 } // namespace
 
-void EnableDailyRefresh(const Environment& environment) {
-    if (QCoreApplication::applicationFilePath() != DAYVANE_INSTALLED_PROGRAM)
-        WriteUserUnits(environment);
-    Systemctl({"enable", "--now", Timer});
+bool UserManagerAnswers(const Environment& environment) {
+    const auto runtime = environment.Variable("XDG_RUNTIME_DIR");
+    return runtime && LocalSocketAnswers(*runtime + "/systemd/private");
 }
 
-void DisableDailyRefresh() {
-    Systemctl({"disable", "--now", Timer});
+RefreshStart StartDailyRefresh(const Environment& environment) {
+    WriteAutostartEntry(environment);
+    if (!UserManagerAnswers(environment))
+        return RefreshStart::LoginOnly;
+    if (!IsInstalled())
+        WriteUserUnits(environment);
+    Systemctl({"enable", "--now", Timer});
+    return RefreshStart::Timer;
+}
+
+void EndDailyRefresh(const Environment& environment) {
+    RemoveOurs(AutostartFile(environment));
+    if (!UserManagerAnswers(environment))
+        return;
+    try {
+        Systemctl({"disable", "--now", Timer});
+    } catch (const CommandFailure&) {
+        // a timer that was never installed or enabled is stopped already
+    }
+    const bool removed = RemoveOurs(UnitFolder(environment) / Service);
+    if (RemoveOurs(UnitFolder(environment) / Timer) || removed)
+        Systemctl({"daemon-reload"});
 }
 
 } // namespace dayvane::wallpaper

@@ -78,6 +78,19 @@ QDBusMessage PortalRequest(int imageFd, const QString& token) {
     return message;
 }
 
+std::optional<bool> ShowsImage(const Route& route, const QString& image) {
+    const std::optional<Command> probe = ProbeCommand(route);
+    const std::string probeOutput = probe ? RunCommand(*probe) : std::string();
+    const std::vector<Command> commands = ReadBackCommands(route, probeOutput);
+    if (commands.empty())
+        return std::nullopt;
+    for (const Command& command : commands) {
+        if (!NamesImage(route, RunCommand(command), image.toStdString()))
+            return false;
+    }
+    return true;
+}
+
 void SetBackground(const Route& route, const QString& image) {
     // Once a request or a command is on its way, the desktop may take some of it.
     bool touched = false;

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,10 @@ private:
 // Makes the image the background through the route's own tool or the desktop portal. Raises
 // SetFailure when the desktop does not take it.
 void SetBackground(const Route& route, const QString& image);
+
+// Whether the desktop shows the image now, read back through its own tool; nothing where the
+// desktop cannot be read back. Raises std::runtime_error when the tool fails.
+std::optional<bool> ShowsImage(const Route& route, const QString& image);
 
 // The portal's request for an open image file, `token` naming the request's answer.
 QDBusMessage PortalRequest(int imageFd, const QString& token);

@@ -1,14 +1,13 @@
 #include "wallpaper/engine_session.h"
 
 #include "wallpaper/background_job.h"
+#include "wallpaper/socket_probe.h"
 
 #include <QCoreApplication>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace dayvane::wallpaper {
@@ -20,32 +19,14 @@ std::string Variable(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// Whether a local socket answers; `abstract` for a name in the abstract namespace.
-bool Answers(const std::string& name, bool abstract) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::size_t offset = abstract ? 1 : 0;
-    if (name.empty() || name.size() + offset >= sizeof address.sun_path)
-        return false;
-    name.copy(address.sun_path + offset, name.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
-                                               name.size() + (abstract ? 0 : 1));
-    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-    close(fd);
-    return answers;
-}
-
 bool WaylandAnswers() {
     const std::string display = Variable("WAYLAND_DISPLAY");
     if (display.empty())
         return false;
     if (display.starts_with('/'))
-        return Answers(display, false);
+        return LocalSocketAnswers(display);
     const std::string runtime = Variable("XDG_RUNTIME_DIR");
-    return !runtime.empty() && Answers(runtime + "/" + display, false);
+    return !runtime.empty() && LocalSocketAnswers(runtime + "/" + display);
 }
 
 // A local X display, ":0" or "unix:0.0", by its socket; one on another host is taken as it is.
@@ -59,7 +40,7 @@ bool XAnswers() {
         return true;
     const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
     const std::string socket = "/tmp/.X11-unix/X" + number;
-    return Answers(socket, true) || Answers(socket, false);
+    return LocalSocketAnswers(socket, true) || LocalSocketAnswers(socket);
 }
 
 void UseBuildTreeFonts() {

@@ -2,6 +2,7 @@
 #include "wallpaper/background_job.h"
 #include "wallpaper/daily_refresh.h"
 #include "wallpaper/engine_session.h"
+#include "wallpaper/kept_inputs.h"
 #include "wallpaper/protocol.h"
 
 #include <QApplication>
@@ -89,6 +90,12 @@ QSize ScreenSize() {
     return screen->size();
 }
 
+dayvane::calendar::GenerateInputs InputsFrom(const QString& source) {
+    if (source == "-")
+        return ReadInputs(stdin);
+    return ReadKeptInputs(source.toStdString());
+}
+
 // Raises std::runtime_error for a size the engine must not be asked to draw.
 void CheckSize(QSize size) {
     if (const auto problem = SizeProblem(size.width(), size.height(), ScreenScale()))
@@ -124,7 +131,10 @@ int Run(int argc, char** argv) {
         "Renders a Dayvane calendar page and makes it the desktop background.\n"
         "A daily timer then sets it again, so that today's highlight moves.\n"
         "Only one run sets the background at a time; another waits for it.\n"
-        "Each desktop tool may take DAYVANE_WALLPAPER_TOOL_TIMEOUT seconds (30).");
+        "Each desktop tool may take DAYVANE_WALLPAPER_TOOL_TIMEOUT seconds (30).\n"
+        "Before a refresh, GNOME, Cinnamon, MATE and Xfce are asked what they show: a\n"
+        "background chosen there since stops the refresh. KDE Plasma, LXQt, sway and the\n"
+        "desktop portal cannot be asked, and are set whatever they show.");
     parser.addPositionalArgument("PAGE", "The calendar page to set as the background.");
     const QCommandLineOption output("output", "Only render the page, into FILE.png.", "FILE.png");
     const QCommandLineOption refresh("refresh", "Render the last page set again and set it.");
@@ -132,7 +142,12 @@ int Run(int argc, char** argv) {
     const QCommandLineOption size("size", "Render at WIDTHxHEIGHT instead of the screen's size.",
                                   "WIDTHxHEIGHT");
     const QCommandLineOption today("today", "Render as if today were DATE.", "YYYY-MM-DD");
-    parser.addOptions({output, refresh, stop, size, today});
+    const QCommandLineOption inputs(
+        "inputs",
+        "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
+        "input): the background then shows each month as that page would.",
+        "FILE");
+    parser.addOptions({output, refresh, stop, size, today, inputs});
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(QApplication::arguments()))
         return Usage(parser.errorText());
@@ -168,7 +183,10 @@ int Run(int argc, char** argv) {
         }
         if (parser.isSet(refresh)) {
             const State state = LastSetState(environment);
-            request.Page = QString::fromStdString(state.Page);
+            const RenderRequest given = request;
+            request = RefreshRequest(state, environment, Status);
+            request.Size = given.Size;
+            request.Today = given.Today;
             if (!request.Size.isValid())
                 request.Size = QGuiApplication::platformName() == "offscreen"
                                    ? QSize(state.Width, state.Height)
@@ -178,6 +196,8 @@ int Run(int argc, char** argv) {
             return protocol::Done;
         }
         request.Page = pages.front();
+        if (parser.isSet(inputs))
+            request.Inputs = InputsFrom(parser.value(inputs));
         if (!request.Size.isValid())
             request.Size = ScreenSize();
         CheckSize(request.Size);

@@ -5,11 +5,21 @@
 #include "wallpaper/file_error.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dayvane::wallpaper {
 
-void SaveFile(const std::filesystem::path& file, std::string_view bytes, const std::string& doing) {
+void SaveFile(const std::filesystem::path& file, std::string_view bytes, const std::string& doing,
+              bool ownerOnly) {
+    // The careful save keeps the mode of the file it replaces: a new private one starts so.
+    if (ownerOnly) {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            close(fd);
+    }
+    std::error_code ignored;
     try {
         platform::TextFile saved;
         saved.Assign(file.string());
@@ -17,6 +27,8 @@ void SaveFile(const std::filesystem::path& file, std::string_view bytes, const s
         saved.WriteBorrowed(bytes);
         saved.Close();
     } catch (const platform::InOutError& error) {
+        if (ownerOnly && std::filesystem::is_empty(file, ignored))
+            unlink(file.c_str());
         throw FileError(doing, file, error.SystemError() != 0 ? error.SystemError() : EIO);
     }
 }

@@ -99,6 +99,43 @@ std::vector<Command> SetCommands(const Route& route, const std::string& image,
     return {};
 }
 
+std::vector<Command> ReadBackCommands(const Route& route, const std::string& probeOutput) {
+    switch (route.Kind) {
+    case Desktop::Gnome:
+        return {{"gsettings", {"get", GnomeSchema, "picture-uri"}}};
+    case Desktop::Cinnamon:
+        return {{"gsettings", {"get", "org.cinnamon.desktop.background", "picture-uri"}}};
+    case Desktop::Mate:
+        return {{"gsettings", {"get", "org.mate.background", "picture-filename"}}};
+    case Desktop::Xfce: {
+        // Each property set is read back: the user may have changed any monitor's.
+        std::vector<Command> commands;
+        for (Command set : XfceCommands("", probeOutput)) {
+            set.Arguments.resize(4); // -c CHANNEL -p PROPERTY
+            commands.push_back(std::move(set));
+        }
+        return commands;
+    }
+    default:
+        return {};
+    }
+}
+
+bool NamesImage(const Route& route, const std::string& output, const std::string& image) {
+    std::string shown = output;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' '))
+        shown.pop_back();
+    switch (route.Kind) {
+    case Desktop::Gnome:
+    case Desktop::Cinnamon:
+        return shown == "'" + FileUri(image) + "'";
+    case Desktop::Mate:
+        return shown == "'" + image + "'";
+    default:
+        return shown == image;
+    }
+}
+
 std::string FileUri(const std::string& path) {
     std::string uri = "file://";
     for (const char c : path) {

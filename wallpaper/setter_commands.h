@@ -24,6 +24,13 @@ std::optional<Command> ProbeCommand(const Route& route);
 std::vector<Command> SetCommands(const Route& route, const std::string& image,
                                  const std::string& probeOutput);
 
+// The commands whose output says what the desktop shows now, given what the probe printed;
+// none for a desktop that cannot be read back (sway, KDE Plasma, LXQt, the portal).
+std::vector<Command> ReadBackCommands(const Route& route, const std::string& probeOutput);
+
+// Whether what a read-back command printed names `image`.
+bool NamesImage(const Route& route, const std::string& output, const std::string& image);
+
 // A file: URI for an absolute path, every byte outside the unreserved set percent-encoded.
 std::string FileUri(const std::string& path);
 

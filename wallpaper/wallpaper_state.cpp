@@ -131,7 +131,11 @@ std::optional<State> ReadState(const fs::path& file) {
         else if (key == "size")
             sized = ParseSize(value, state);
         else if (key == "timer")
-            state.TimerEnabled = value == "enabled";
+            state.DailyRefresh = value == "enabled"      ? State::Refresh::On
+                                 : value == "no-manager" ? State::Refresh::NoManager
+                                                         : State::Refresh::Off;
+        else if (key == "month")
+            state.FollowsMonth = value == "follows";
     }
     if (!state.Page.starts_with('/') || !state.Image.starts_with('/'))
         throw Damaged(file, "it names no page or no image");
@@ -149,8 +153,11 @@ void WriteState(const fs::path& file, const State& state) {
     }
     std::ostringstream text;
     text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image
-         << "\nsize=" << state.Width << 'x' << state.Height << '@' << state.Scale
-         << "\ntimer=" << (state.TimerEnabled ? "enabled" : "disabled") << '\n';
+         << "\nsize=" << state.Width << 'x' << state.Height << '@' << state.Scale << "\ntimer="
+         << (state.DailyRefresh == State::Refresh::On          ? "enabled"
+             : state.DailyRefresh == State::Refresh::NoManager ? "no-manager"
+                                                               : "disabled")
+         << "\nmonth=" << (state.FollowsMonth ? "follows" : "fixed") << '\n';
     MakeFolders(file.parent_path());
     SaveFile(file, text.str(), "write the state file");
 }

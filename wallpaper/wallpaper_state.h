@@ -24,6 +24,12 @@ struct Places {
     std::filesystem::path PendingFile() const { return StateFile.string() + ".pending"; }
     // Held by the one run that may change the background.
     std::filesystem::path LockFile() const { return StateFile.parent_path() / "lock"; }
+    // What the page was written with, so that each month's page can be written alike; and the
+    // same for a set under way.
+    std::filesystem::path InputsFile() const { return StateFile.parent_path() / "inputs"; }
+    std::filesystem::path PendingInputsFile() const { return InputsFile().string() + ".pending"; }
+    // The page of the current month written from those inputs.
+    std::filesystem::path MonthPage() const { return ImageFolder / "month.html"; }
 
     static Places For(const Environment& environment);
 };
@@ -45,7 +51,12 @@ struct State {
     int Width = 0;       // the page's size in CSS pixels, and the device pixels to each
     int Height = 0;
     double Scale = 1;
-    bool TimerEnabled = false;
+    // The daily refresh: off (never started, or stopped), on, or waiting for the user's service
+    // manager, which did not answer when it was to be started.
+    enum class Refresh { Off, On, NoManager };
+    Refresh DailyRefresh = Refresh::Off;
+    // Whether the page's inputs are kept, so that the month shown follows the calendar.
+    bool FollowsMonth = false;
 
     bool operator==(const State&) const = default;
 };

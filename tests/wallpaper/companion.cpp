@@ -8,6 +8,8 @@
 #include <fstream>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace dayvane::test {
@@ -37,6 +39,32 @@ CompanionSession::CompanionSession() {
 #endif
     environment_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + path("screen.json"));
     AddTool("systemctl");
+    StartManager();
+}
+
+CompanionSession::~CompanionSession() {
+    StopManager();
+}
+
+void CompanionSession::StartManager() {
+    const fs::path socket = folder_.Path() / "runtime" / "systemd" / "private";
+    fs::create_directories(socket.parent_path());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    manager_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (manager_ < 0 ||
+        bind(manager_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(manager_, 16) != 0)
+        throw std::runtime_error("the stand-in service manager cannot listen");
+}
+
+void CompanionSession::StopManager() {
+    if (manager_ < 0)
+        return;
+    close(manager_);
+    manager_ = -1;
+    fs::remove(folder_.Path() / "runtime" / "systemd" / "private");
 }
 
 void CompanionSession::DropRoot() {

@@ -21,10 +21,18 @@ struct CompanionRun {
 };
 
 // A session of its own for dayvane-wallpaper: a home, XDG folders, an 800 x 600 offscreen
-// screen, and a folder of stand-in tools first on PATH. Every stand-in notes its calls.
+// screen, a folder of stand-in tools first on PATH, and a user service manager's socket that
+// answers (systemctl itself is a stand-in). Every stand-in notes its calls.
 class CompanionSession {
 public:
     CompanionSession();
+    ~CompanionSession();
+    CompanionSession(const CompanionSession&) = delete;
+    CompanionSession& operator=(const CompanionSession&) = delete;
+
+    // The user service manager answers from now on, or no longer.
+    void StartManager();
+    void StopManager();
 
     CompanionRun Run(const QStringList& arguments) const;
     // The program, and the programs given to Start, run from here on as an unprivileged user
@@ -62,6 +70,7 @@ private:
     TempFolder folder_;
     QProcessEnvironment environment_;
     QStringList launcher_;
+    int manager_ = -1;
 };
 
 } // namespace dayvane::test

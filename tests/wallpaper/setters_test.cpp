@@ -104,9 +104,14 @@ TEST_F(GnomeSession, EnablesTheDailyRefreshOnceWithUnitsThatStartThisProgram) {
                   .find("ExecStart=\"" DAYVANE_WALLPAPER_PROGRAM "\" --refresh\n"),
               std::string::npos);
     const std::string timer = ReadBytes(units / "dayvane-wallpaper.timer");
-    for (const char* line : {"OnCalendar=daily\n", "OnStartupSec=", "Persistent=true\n"})
+    for (const char* line : {"OnCalendar=*-*-* 00,03:00:00\n", "Persistent=true\n",
+                             "OnClockChange=yes\n", "OnTimezoneChange=yes\n"})
         EXPECT_NE(timer.find(line), std::string::npos) << line;
-    EXPECT_TRUE(StateOf(session_).TimerEnabled);
+    const std::string entry =
+        ReadBytes(session_.Path() / "config" / "autostart" / "dayvane-wallpaper-refresh.desktop");
+    EXPECT_NE(entry.find("\nExec=\"" DAYVANE_WALLPAPER_PROGRAM "\" --refresh\n"), std::string::npos)
+        << entry;
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
 }
 
 TEST_F(GnomeSession, EachSetTakesAFreshImageAndKeepsOnlyThePreviousOne) {
@@ -136,9 +141,68 @@ TEST_F(GnomeSession, RefreshSetsTheLastPageAgainAndStopDisablesTheTimer) {
     const CompanionRun stop = session_.Run({"--stop"});
     ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
     const std::vector<std::string> calls = session_.ToolCalls();
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 5, calls.end()),
+    ASSERT_GE(calls.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 8, calls.end()),
               (std::vector<std::string>{"systemctl", "--user", "disable", "--now",
-                                        "dayvane-wallpaper.timer"}));
+                                        "dayvane-wallpaper.timer", "systemctl", "--user",
+                                        "daemon-reload"}));
+    // Everything it wrote for the refresh is gone; a set starts the refresh again.
+    EXPECT_FALSE(
+        fs::exists(session_.Path() / "config" / "systemd" / "user" / "dayvane-wallpaper.timer"));
+    EXPECT_FALSE(
+        fs::exists(session_.Path() / "config" / "autostart" / "dayvane-wallpaper-refresh.desktop"));
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::Off);
+    session_.Set("XDG_CURRENT_DESKTOP", "GNOME");
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    EXPECT_EQ(session_.ToolCalls().back(), "dayvane-wallpaper.timer");
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
+}
+
+// Containers and sessions started without one: the background is set all the same, the
+// refresh waits for login, and a later run starts the timer once a manager answers.
+TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswers) {
+    session_.StopManager();
+
+    const CompanionRun first = session_.Run({page_});
+    ASSERT_EQ(first.ExitCode, 0) << first.Errors.toStdString();
+    EXPECT_TRUE(first.Output.contains("The daily refresh needs the user's service manager, which "
+                                      "does not answer here: the background will be refreshed "
+                                      "at each login instead"))
+        << first.Output.toStdString();
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::NoManager);
+    EXPECT_TRUE(
+        fs::exists(session_.Path() / "config" / "autostart" / "dayvane-wallpaper-refresh.desktop"));
+
+    const CompanionRun second = session_.Run({page_});
+    ASSERT_EQ(second.ExitCode, 0);
+    EXPECT_FALSE(second.Output.contains("service manager")) << second.Output.toStdString();
+    EXPECT_TRUE(session_.ToolCalls().empty()); // systemctl was never tried
+
+    session_.StartManager();
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    EXPECT_EQ(session_.ToolCalls().back(), "dayvane-wallpaper.timer");
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
+}
+
+// A background the user picks in the desktop's own settings wins over the refresh.
+TEST_F(GnomeSession, ABackgroundChosenOnTheDesktopStopsTheRefresh) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string ours = StateOf(session_).Image;
+    QProcess gsettings;
+    gsettings.setProcessEnvironment(session_.Environment());
+    gsettings.start("gsettings", {"set", "org.gnome.desktop.background", "picture-uri",
+                                  "file:///usr/share/backgrounds/mine.png"});
+    ASSERT_TRUE(gsettings.waitForFinished());
+
+    const CompanionRun refresh = session_.Run({"--refresh"});
+
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_TRUE(refresh.Output.contains(
+        "The background was changed on the desktop: the daily refresh is stopped"));
+    EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/mine.png'");
+    EXPECT_EQ(StateOf(session_).Image, ours);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::Off);
+    EXPECT_EQ(session_.ToolCalls().back(), "daemon-reload");
 }
 
 TEST_F(GnomeSession, APageThatCannotBeRenderedLeavesTheBackgroundAlone) {
@@ -160,11 +224,11 @@ TEST_F(GnomeSession, ATimerThatCannotBeEnabledIsSaidAfterTheBackgroundIsSet) {
 
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_TRUE(
-        run.Output.contains("The background is set, but its daily refresh could not be enabled: "
+        run.Output.contains("The background is set, but its daily refresh could not be started: "
                             "systemctl failed: Failed to connect to bus: No medium found"))
         << run.Output.toStdString();
     EXPECT_NE(Key("picture-uri"), "''");
-    EXPECT_FALSE(StateOf(session_).TimerEnabled);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::Off);
 }
 
 struct StandInCase {

@@ -45,6 +45,7 @@ TEST(State, IsReadBackAsWritten) {
                         1280,
                         720,
                         1.5,
+                        State::Refresh::NoManager,
                         true};
     WriteState(file, written);
     EXPECT_EQ(ReadState(file), written);

@@ -1,0 +1,70 @@
+#include "wallpaper/kept_inputs.h"
+
+#include "wallpaper/file_error.h"
+#include "wallpaper/saved_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+constexpr std::size_t Chunk = 64 * 1024;
+
+// Everything the descriptor holds, one byte past the bound at most.
+std::string ReadBounded(int fd) {
+    std::string bytes;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + Chunk);
+        const ssize_t got = read(fd, bytes.data() + had, Chunk);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        if (got < 0)
+            throw std::runtime_error(std::string("The inputs could not be read: ") +
+                                     std::strerror(errno));
+        bytes.resize(had + static_cast<std::size_t>(got));
+        if (got == 0 || bytes.size() > calendar::MaxInputsBytes)
+            return bytes;
+    }
+}
+
+} // namespace
+
+calendar::GenerateInputs ReadInputs(std::FILE* stream) {
+    return calendar::ParseInputs(ReadBounded(fileno(stream)));
+}
+
+calendar::GenerateInputs ReadKeptInputs(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw FileError("read the kept inputs", file, errno);
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        throw std::runtime_error("The kept inputs " + file.string() + " are not a regular file");
+    }
+    std::string bytes;
+    try {
+        bytes = ReadBounded(fd);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+    return calendar::ParseInputs(bytes);
+}
+
+void KeepInputs(const std::filesystem::path& file, const calendar::GenerateInputs& inputs) {
+    MakeFolders(file.parent_path());
+    SaveFile(file, calendar::Serialize(inputs), "keep the page's inputs in", true);
+}
+
+} // namespace dayvane::wallpaper
