@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "calendar/generate_command.h"
+#include "calendar/generate_inputs.h"
 #include "messages/message_entry.h"
 #include "ui/about_box.h"
 #include "ui/alert_box.h"
@@ -231,10 +232,15 @@ void TMainP::GenarateClick() {
             alert_.ShowAlert(first, second);
         },
         dates_()};
-    const bool written = calendar::Generate(ReadSettings(), dayMessages_, context);
+    const calendar::CalendarSettings settings = ReadSettings();
+    const bool written = calendar::Generate(settings, dayMessages_, context);
     // The alert is dismissed by now: the page becomes the background while the window goes on.
-    if (written && ui->setwall->isChecked() && wallpaper_->Configuration().Available())
-        wallpaper_->Start(QFileInfo(ui->DestinPath->text()).absoluteFilePath());
+    if (written && ui->setwall->isChecked() && wallpaper_->Configuration().Available()) {
+        const calendar::GenerateInputs inputs{settings, dayMessages_, context.Dates.Settings};
+        wallpaper_->Start(
+            QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath(),
+            QByteArray::fromStdString(calendar::Serialize(inputs)));
+    }
 }
 
 void TMainP::WallpaperStatus(const QString& status) {

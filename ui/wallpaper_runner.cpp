@@ -50,8 +50,9 @@ WallpaperRunner::~WallpaperRunner() {
     connect(run, &QProcess::finished, run, &QObject::deleteLater);
 }
 
-void WallpaperRunner::Start(const QString& page) {
+void WallpaperRunner::Start(const QString& page, const QByteArray& inputs) {
     nextPage_ = page;
+    nextInputs_ = inputs;
     if (!Running())
         StartNext();
 }
@@ -68,11 +69,14 @@ void WallpaperRunner::StartNext() {
         connect(process_.get(), &QProcess::errorOccurred, this, &WallpaperRunner::FailToStart);
     }
     const QString page = std::exchange(nextPage_, QString());
+    const QByteArray inputs = std::exchange(nextInputs_, QByteArray());
     partialLine_.clear();
     skippingLongLine_ = false;
     complaints_.clear();
-    // "--" first: a page whose name begins with "-" is a page all the same.
-    process_->start(setup_.Program, {"--", page});
+    // "--" before the page: a page whose name begins with "-" is a page all the same.
+    process_->start(setup_.Program, {"--inputs", "-", "--", page});
+    process_->write(inputs);
+    process_->closeWriteChannel();
     deadline_.start(setup_.RunDeadline);
 }
 

@@ -42,8 +42,10 @@ public:
     const Setup& Configuration() const { return setup_; }
     bool Running() const { return process_ && process_->state() != QProcess::NotRunning; }
 
-    // Sets the page as the background. A page asked for while another is being set follows it.
-    void Start(const QString& page);
+    // Sets the page as the background, handing over what it was written with, so that the
+    // background can show each month alike. A page asked for while another is being set
+    // follows it.
+    void Start(const QString& page, const QByteArray& inputs);
 
 signals:
     // Each step as the program reports it; the last one says where the image was set.
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<QProcess> process_;
     QTimer deadline_;
     QString nextPage_;
+    QByteArray nextInputs_;
     QByteArray partialLine_;
     bool skippingLongLine_ = false;
     QByteArray complaints_;

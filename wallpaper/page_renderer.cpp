@@ -56,6 +56,13 @@ QString MarkerScript() {
         .arg(Marker & 0xFFFFFF, 6, 16, QChar('0'));
 }
 
+constexpr const char* ShowTodaysMessage = R"((function () {
+  const today = document.getElementById('d' + new Date().getDate());
+  if (today && today.getAttribute('onmouseover'))
+    today.dispatchEvent(new MouseEvent('mouseover'));
+})();
+)";
+
 void AddScript(QWebEnginePage& page, const QString& source, QWebEngineScript::ScriptWorldId world) {
     QWebEngineScript script;
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -219,8 +226,11 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     const auto topLeft = [&] { return view.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); };
     if (!waitFor([&] { return topLeft() == Marker; }, PaintTimeoutMs))
         throw failure("was not painted in time");
-    webPage->runJavaScript("document.getElementById('dayvane-marker').remove();",
-                           QWebEngineScript::ApplicationWorld);
+    // A picture has no pointer: today's message is shown as resting on today would show it, by
+    // the page's own handler, with the page's clock. Then the marker goes.
+    webPage->runJavaScript(QString(webPage->SawWrongMonth() ? "" : ShowTodaysMessage) +
+                               "document.getElementById('dayvane-marker').remove();",
+                           QWebEngineScript::MainWorld);
     // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
     // with the right image all the same.
     waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);

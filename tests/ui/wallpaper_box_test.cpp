@@ -122,7 +122,7 @@ private slots:
         QTest::mouseMove(Find<QWidget>("ProgressBar"));
         QTRY_COMPARE(StatusText(), shown);
         QCOMPARE(ReadBytes(Calls()),
-                 "--\n" +
+                 "--inputs\n-\n--\n" +
                      QFileInfo(QString::fromStdString(Page())).absoluteFilePath().toStdString() +
                      "\n");
     }

@@ -1,6 +1,7 @@
 // dayvane-wallpaper --output: the page as the engine draws it, script run, at the right size.
 #include "calendar/month_layout.h"
 #include "tests/wallpaper/companion.h"
+#include "tests/wallpaper/page_pixels.h"
 
 #include <QImage>
 
@@ -10,45 +11,6 @@ namespace dayvane::test {
 namespace {
 
 using calendar::Month;
-
-const QRgb Blue = qRgb(0, 0, 255); // the message colour, which the script gives today
-const QRgb Lime = qRgb(0, 255, 0); // the date colour
-const QRgb Red = qRgb(255, 0, 0);  // the standard colour of the title
-
-// How many pixels of the area have the colour, within anti-aliasing's reach of it.
-int PixelsNear(const QImage& image, QRect area, QRgb colour) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (std::abs(qRed(pixel) - qRed(colour)) + std::abs(qGreen(pixel) - qGreen(colour)) +
-                    std::abs(qBlue(pixel) - qBlue(colour)) <
-                60)
-                ++count;
-        }
-    return count;
-}
-
-// The box a day's number is drawn in, on a 1024 x 768 page drawn `scale` times.
-QRect DayBox(int day, int scale) {
-    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
-    const calendar::MonthLayout layout = calendar::MakeMonthLayout(
-        Month::February, 2015, calendar::Position::TopLeft,
-        calendar::WeekdayOfFirst(Month::February, 2015, calendar::DateOrder::YearMonthDay, dates));
-    for (const calendar::DayCell& cell : calendar::DayCells(layout)) {
-        if (cell.Day == day) {
-            const int left = std::stoi(std::string(cell.Left)) * 1024 / 100;
-            const int top = std::stoi(std::string(cell.Top)) * 768 / 100;
-            return QRect(left * scale, top * scale, 60 * scale, 36 * scale);
-        }
-    }
-    return {};
-}
-
-// The title "2015 February", at 45% of the page each way.
-QRect TitleBox(int scale) {
-    return QRect(460 * scale, 345 * scale, 160 * scale, 45 * scale);
-}
 
 struct RenderCase {
     const char* Name;
@@ -80,10 +42,14 @@ TEST_P(RenderTest, DrawsThePageAsItsScriptLeavesIt) {
     const QImage picture(image);
     ASSERT_EQ(picture.size(), QSize(1024, 768) * given.Scale);
     // The 10th, a Tuesday: today's colour exactly when the page is for this month.
-    EXPECT_GT(PixelsNear(picture, DayBox(10, given.Scale), given.Highlighted ? Blue : Lime),
+    EXPECT_GT(PixelsNear(picture, DayBox(Month::February, 2015, 10, given.Scale),
+                         given.Highlighted ? Blue : Lime),
               20 * given.Scale);
-    EXPECT_EQ(PixelsNear(picture, DayBox(10, given.Scale), given.Highlighted ? Lime : Blue), 0);
-    EXPECT_GT(PixelsNear(picture, DayBox(11, given.Scale), Lime), 20 * given.Scale);
+    EXPECT_EQ(PixelsNear(picture, DayBox(Month::February, 2015, 10, given.Scale),
+                         given.Highlighted ? Lime : Blue),
+              0);
+    EXPECT_GT(PixelsNear(picture, DayBox(Month::February, 2015, 11, given.Scale), Lime),
+              20 * given.Scale);
     EXPECT_GT(PixelsNear(picture, TitleBox(given.Scale), Red), 100 * given.Scale);
 }
 

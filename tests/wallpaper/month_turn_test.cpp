@@ -1,0 +1,177 @@
+// The background follows the calendar: a page set with what it was written with is shown for
+// each day's own month, written again in the companion's folder, the user's page untouched; and
+// today's message shows on the picture as it shows under the pointer.
+#include "calendar/generate_command.h"
+#include "calendar/generate_inputs.h"
+#include "calendar/progress_bar.h"
+#include "tests/wallpaper/companion.h"
+#include "tests/wallpaper/page_pixels.h"
+#include "wallpaper/wallpaper_state.h"
+
+#include <gtest/gtest.h>
+
+namespace dayvane::test {
+namespace {
+
+using calendar::Month;
+namespace fs = std::filesystem;
+
+QString Text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// What the window hands over for a page of `month` `year` at the top left for 1024 x 768.
+calendar::GenerateInputs InputsFor(Month month, int year, const std::string& destination) {
+    calendar::GenerateInputs inputs;
+    inputs.Settings.DestinationText = destination;
+    inputs.Settings.YearText = std::to_string(year);
+    inputs.Settings.MonthIndex = month;
+    inputs.Dates = {platform::ShortDateOrder::YearMonthDay, '/'};
+    return inputs;
+}
+
+void Write(const calendar::GenerateInputs& inputs) {
+    calendar::ProgressRange bar;
+    calendar::Generate(inputs.Settings, inputs.Messages,
+                       {bar, [](const auto&, const auto&) {}, {inputs.Dates, 2026}});
+}
+
+// The page drawn for `today` by --output, which renders a page as it stands.
+QImage Rendered(const CompanionSession& session, const std::string& page, const char* today) {
+    const QString image = Text(session.Path() / "expected.png");
+    const CompanionRun run = session.Run(
+        {"--output", image, "--size", "1024x768", "--today", today, QString::fromStdString(page)});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    return QImage(image);
+}
+
+struct TurnCase {
+    const char* Name;
+    Month PageMonth;
+    int PageYear;
+    const char* Today;
+    Month ShownMonth;
+    int ShownYear;
+    int Day;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MonthTurn : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(MonthTurn, ShowsTodaysMonthWrittenAsThePageWasAndLeavesThePageAlone) {
+    const TurnCase& c = GetParam();
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage");
+    calendar::GenerateInputs inputs =
+        InputsFor(c.PageMonth, c.PageYear, session.Path() / "mine.html");
+    inputs.Settings.StandardColor = "ff0000";
+    Write(inputs);
+    const std::string page = inputs.Settings.DestinationText;
+    const std::string pageBefore = ReadBytes(page);
+    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
+
+    const CompanionRun run = session.Run({"--inputs", Text(session.Path() / "inputs"), "--size",
+                                          "1024x768", "--today", c.Today, Text(page)});
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const wallpaper::State state = *wallpaper::ReadState(session.StateFile());
+    EXPECT_TRUE(state.FollowsMonth);
+    EXPECT_EQ(state.Page, page);
+    EXPECT_EQ(ReadBytes(page), pageBefore);
+    const QImage shown(QString::fromStdString(state.Image));
+    calendar::GenerateInputs expected =
+        InputsFor(c.ShownMonth, c.ShownYear, session.Path() / "expected.html");
+    Write(expected);
+    EXPECT_EQ(shown, Rendered(session, expected.Settings.DestinationText, c.Today));
+    EXPECT_GT(PixelsNear(shown, DayBox(c.ShownMonth, c.ShownYear, c.Day), Blue), 20);
+    EXPECT_GT(PixelsNear(shown, TitleBox(), Red), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, MonthTurn,
+    testing::Values(
+        TurnCase{"LastDayOfAMonth", Month::January, 2027, "2027-01-31", Month::January, 2027, 31},
+        TurnCase{"FirstOfTheNext", Month::January, 2027, "2027-02-01", Month::February, 2027, 1},
+        TurnCase{"NewYearsEve", Month::December, 2026, "2026-12-31", Month::December, 2026, 31},
+        TurnCase{"NewYearsDay", Month::December, 2026, "2027-01-01", Month::January, 2027, 1},
+        TurnCase{"LeapYearsTwentyEighth", Month::February, 2028, "2028-02-28", Month::February,
+                 2028, 28},
+        TurnCase{"LeapDay", Month::January, 2028, "2028-02-29", Month::February, 2028, 29},
+        TurnCase{"SameMonthAYearLater", Month::March, 2026, "2027-03-15", Month::March, 2027, 15}),
+    [](const testing::TestParamInfo<TurnCase>& param) { return param.param.Name; });
+
+TEST(MonthTurn, ARefreshWritesTheNewMonthFromTheKeptInputs) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage");
+    const calendar::GenerateInputs inputs =
+        InputsFor(Month::January, 2027, session.Path() / "mine.html");
+    Write(inputs);
+    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
+    ASSERT_EQ(
+        session
+            .Run({"--inputs", Text(session.Path() / "inputs"), "--size", "1024x768", "--today",
+                  "2027-01-31", QString::fromStdString(inputs.Settings.DestinationText)})
+            .ExitCode,
+        0);
+    fs::remove(session.Path() / "inputs"); // the companion keeps its own copy
+
+    const CompanionRun refresh =
+        session.Run({"--refresh", "--size", "1024x768", "--today", "2027-02-01"});
+
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_TRUE(refresh.Output.contains("Writing the page for February 2027 ..."))
+        << refresh.Output.toStdString();
+    const QImage shown(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image));
+    EXPECT_GT(PixelsNear(shown, DayBox(Month::February, 2027, 1), Blue), 20);
+    EXPECT_EQ(fs::status(session.Path() / "state" / "dayvane" / "inputs").permissions() &
+                  (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+}
+
+TEST(MonthTurn, APageSetWithoutItsInputsKeepsItsMonthAndSaysSo) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage");
+
+    const CompanionRun run = session.Run(
+        {"--today", "2027-02-01", QString::fromStdString(session.WritePage(Month::January, 2027))});
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_FALSE(wallpaper::ReadState(session.StateFile())->FollowsMonth);
+    EXPECT_TRUE(
+        run.Output.contains("The page is not for the current month: no day is highlighted"));
+}
+
+// Today's message on the picture: the page's own panel, as resting on today shows it; a day
+// without one leaves the page as it loads.
+TEST(TodaysMessage, ShowsInThePanelOnlyOnItsDay) {
+    CompanionSession session;
+    calendar::GenerateInputs withMessage =
+        InputsFor(Month::February, 2015, session.Path() / "message.html");
+    withMessage.Messages.Append(14, "Dentist at 10<BR>");
+    Write(withMessage);
+    const calendar::GenerateInputs without =
+        InputsFor(Month::February, 2015, session.Path() / "plain.html");
+    Write(without);
+    // The panel: top 5%, left 55%, 40% wide, at the top left for 1024 x 768.
+    const QRect panel(563, 38, 409, 60);
+
+    const QImage onItsDay = Rendered(session, withMessage.Settings.DestinationText, "2015-02-14");
+    const QImage plainOnThatDay = Rendered(session, without.Settings.DestinationText, "2015-02-14");
+    const QImage dayWithout = Rendered(session, withMessage.Settings.DestinationText, "2015-02-13");
+    const QImage plainDayWithout =
+        Rendered(session, without.Settings.DestinationText, "2015-02-13");
+
+    EXPECT_NE(onItsDay.copy(panel), plainOnThatDay.copy(panel));
+    EXPECT_GT(PixelsNear(onItsDay, panel, Blue), 100);
+    EXPECT_EQ(onItsDay.copy(0, 100, 1024, 668), plainOnThatDay.copy(0, 100, 1024, 668));
+    EXPECT_EQ(dayWithout, plainDayWithout);
+}
+
+} // namespace
+} // namespace dayvane::test
