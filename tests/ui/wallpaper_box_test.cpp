@@ -242,8 +242,10 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background"), 10000);
         QTRY_VERIFY(!Runner().Running());
+#ifndef __SANITIZE_ADDRESS__ // whose quarantine holds on to what is freed
         QVERIFY2(PeakMemoryKiB() - before < 30 * 1024,
                  qPrintable(QString("grew by %1 KiB").arg(PeakMemoryKiB() - before)));
+#endif
     }
 
 #ifdef DAYVANE_WALLPAPER_PROGRAM
