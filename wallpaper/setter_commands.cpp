@@ -50,15 +50,22 @@ std::vector<Command> XfceCommands(const std::string& image, const std::string& p
     return commands;
 }
 
-// sway parses the arguments again as one command line, so the file goes in quotes.
-std::string SwayQuoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+// swaymsg hands sway one command line. sway splits it into words at blanks outside double
+// quotes and takes the quotes off, keeping a backslash before a quote; then it expands the
+// background's path as a shell word (wordexp), where $(...) and `...` would run. So the path
+// goes in single quotes for the expansion, a ' as '\'' and a " as '\"', and all of it in double
+// quotes for the splitting.
+std::string SwayQuoted(const std::string& path) {
+    std::string quoted = "\"'";
+    for (const char c : path) {
+        if (c == '\'')
+            quoted += R"('\'')";
+        else if (c == '"')
+            quoted += R"('\"')";
+        else
+            quoted += c;
     }
-    return quoted + "\"";
+    return quoted + "'\"";
 }
 
 } // namespace

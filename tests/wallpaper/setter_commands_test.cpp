@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"sway, the file quoted for its parser",
                      {Desktop::Sway, "sway", "swaymsg"},
                      "",
-                     {{"swaymsg", {"output", "*", "bg", "\"" + Image + "\"", "fill"}}}},
+                     {{"swaymsg", {"output", "*", "bg", "\"'" + Image + "'\"", "fill"}}}},
         CommandsCase{"LXQt",
                      {Desktop::Lxqt, "LXQt", "pcmanfm-qt"},
                      "",
@@ -93,11 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{
             "the portal takes no command", {Desktop::Portal, "desktop portal", ""}, "", {}}));
 
-TEST(SetCommands, SwayQuotesEveryCharacterItsParserWouldTake) {
-    const auto commands =
-        SetCommands({Desktop::Sway, "sway", "swaymsg"}, R"(/home/a "b"\c d/x.png)", "");
+// sway splits its command line at blanks outside double quotes, keeping a backslash before a
+// quote, then expands the path as a shell word: single quotes keep every character as it is.
+TEST(SetCommands, SwayQuotesThePathForItsSplittingAndItsExpansion) {
+    const auto commands = SetCommands({Desktop::Sway, "sway", "swaymsg"},
+                                      R"(/home/a b'c"d$(touch x)`y`\e/x.png)", "");
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].Arguments[3], R"("/home/a \"b\"\\c d/x.png")");
+    EXPECT_EQ(commands[0].Arguments[3], R"("'/home/a b'\''c'\"'d$(touch x)`y`\e/x.png'")");
 }
 
 TEST(SetCommands, XfceWithoutABackgroundPropertyIsAnError) {

@@ -7,7 +7,9 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSize>
 #include <QThread>
@@ -363,40 +365,76 @@ std::string SwaybgOf(const fs::path& runtime, const std::string& expected) {
     return found;
 }
 
-// A headless sway of the test's own: the background it is given is drawn by swaybg.
-TEST(SwaySession, SetsTheBackgroundOfEveryOutput) {
+// The first file in the folder whose name starts so and does not end so.
+fs::path Named(const fs::path& folder, const std::string& start, const std::string& notEnd) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(start) && !name.ends_with(notEnd))
+            return entry.path();
+    }
+    return {};
+}
+
+// A Wayland-only session of the test's own: a headless sway without X, whose background is
+// drawn by swaybg. The images go to a folder whose name sway would split or run as a command
+// if it were not quoted for it.
+TEST(SwaySession, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
     CompanionSession session;
     const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
     const fs::path runtime = session.Path() / "runtime";
+    const fs::path data = session.Path() / "data a b'c\"d$(touch x)`touch y`\\e";
+    fs::create_directories(data);
+    WriteBytes(session.Path() / "sway.conf", "xwayland disable\n");
+    session.Set("XDG_DATA_HOME", Text(data));
     session.Set("XDG_CURRENT_DESKTOP", "sway");
     session.Set("WLR_BACKENDS", "headless");
     session.Set("WLR_RENDERER", "pixman");
     session.Set("WLR_LIBINPUT_NO_DEVICES", "1");
+    session.Unset("QT_QPA_PLATFORM");
+    session.Unset("DISPLAY");
     session.DropRoot();
     QProcess sway;
-    session.Start(sway, "sway", {"--config", "/dev/null"});
+    session.Start(sway, "sway", {"--config", Text(session.Path() / "sway.conf")});
     const auto stopSway = qScopeGuard([&] {
         sway.terminate();
         sway.waitForFinished();
     });
-
-    fs::path socket;
+    fs::path ipc, wayland;
     const QDeadlineTimer deadline(10000);
-    while (socket.empty() && !deadline.hasExpired() && sway.state() != QProcess::NotRunning) {
-        for (const auto& entry : fs::directory_iterator(runtime)) {
-            if (entry.path().filename().string().starts_with("sway-ipc."))
-                socket = entry.path();
-        }
+    while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
+           sway.state() != QProcess::NotRunning) {
+        ipc = Named(runtime, "sway-ipc.", ".lock");
+        wayland = Named(runtime, "wayland-", ".lock");
         QThread::msleep(20);
     }
-    ASSERT_FALSE(socket.empty()) << sway.readAllStandardError().toStdString();
-    session.Set("SWAYSOCK", Text(socket));
+    ASSERT_FALSE(ipc.empty() || wayland.empty()) << sway.readAllStandardError().toStdString();
+    session.Set("SWAYSOCK", Text(ipc));
+    session.Set("WAYLAND_DISPLAY", Text(wayland.filename()));
+
+    // The window starts where only Wayland is.
+    QProcess window;
+    session.Start(window, DAYVANE_WINDOW_PROGRAM, {});
+    EXPECT_FALSE(window.waitForFinished(2000))
+        << "the window ended with " << window.exitCode() << ": "
+        << window.readAllStandardError().toStdString();
+    window.kill();
+    window.waitForFinished();
 
     const CompanionRun run = session.Run({page});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
-    const std::string expected = "swaybg\0-o\0*\0-i\0"s + StateOf(session).Image + "\0-m\0fill\0"s;
+    const std::string image = StateOf(session).Image;
+    EXPECT_EQ(fs::path(image).parent_path(), data / "dayvane");
+    const std::string expected = "swaybg\0-o\0*\0-i\0"s + image + "\0-m\0fill\0"s;
     EXPECT_EQ(SwaybgOf(runtime, expected), expected);
+    EXPECT_FALSE(fs::exists(session.Path() / "x") || fs::exists(session.Path() / "y"));
+    const QString outputs = Output(session, "swaymsg", {"-t", "get_outputs", "-r"});
+    const auto width =
+        QRegularExpression(R"("current_mode": \{\s*"width": (\d+),\s*"height": (\d+))")
+            .match(outputs);
+    ASSERT_TRUE(width.hasMatch()) << outputs.toStdString();
+    EXPECT_EQ(QImage(QString::fromStdString(image)).size(),
+              QSize(width.captured(1).toInt(), width.captured(2).toInt()));
 }
 
 TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
