@@ -253,7 +253,9 @@ private slots:
     // file and a stand-in systemctl.
     void tickedBoxUnderGnomeSetsBothPictureKeys() {
         const QString home = QString::fromStdString(folder_->Path().string());
-        WriteScript(folder_->File("systemctl"), "exit 0\n");
+        // No user service manager answers here: systemctl must not even be tried.
+        WriteScript(folder_->File("systemctl"), "touch '" + folder_->File("systemctl-called") +
+                                                    "'\nexit 1\n");
         const std::pair<const char*, QString> session[] = {
             {"XDG_CURRENT_DESKTOP", "GNOME"},
             {"GSETTINGS_BACKEND", "keyfile"},
@@ -261,6 +263,7 @@ private slots:
             {"XDG_CONFIG_HOME", home + "/config"},
             {"XDG_DATA_HOME", home + "/data"},
             {"XDG_STATE_HOME", home + "/state"},
+            {"XDG_RUNTIME_DIR", home + "/runtime"},
             {"PATH", home + ":/usr/bin:/bin"},
         };
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -277,6 +280,11 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(StatusText().startsWith("Set as the GNOME background: "), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!Runner().Running(), 30000);
+        // The refresh waits for login: said on the way, and no failure for the box.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(!std::filesystem::exists(folder_->File("systemctl-called")));
+        QVERIFY(std::filesystem::exists(home.toStdString() +
+                                        "/config/autostart/dayvane-wallpaper-refresh.desktop"));
         const QStringList images = QDir(home + "/data/dayvane").entryList({"*.png"});
         QCOMPARE(images.size(), 1);
         const QString uri = QUrl::fromLocalFile(home + "/data/dayvane/" + images.front())

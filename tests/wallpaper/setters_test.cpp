@@ -344,6 +344,34 @@ TEST(XfceSession, SetsEveryLastImageProperty) {
     EXPECT_EQ(output, image + "\n" + image + "\n5");
 }
 
+// A background picked in Xfce's own settings, on one monitor, wins over the refresh.
+TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "XFCE");
+    const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
+    const char* first = "/backdrop/screen0/monitorHDMI-1/workspace0/last-image";
+    const char* second = "/backdrop/screen0/monitoreDP-1/workspace1/last-image";
+    const QString script =
+        QString("set -e\n"
+                "for p in %1 %2; do xfconf-query -c xfce4-desktop -p $p -n -t string -s old; done\n"
+                "\"%3\" \"%4\" > /dev/null\n"
+                "xfconf-query -c xfce4-desktop -p %2 -s /usr/share/backgrounds/mine.png\n"
+                "\"%3\" --refresh\n"
+                "xfconf-query -c xfce4-desktop -p %1\n"
+                "xfconf-query -c xfce4-desktop -p %2\n")
+            .arg(first, second, DAYVANE_WALLPAPER_PROGRAM, page);
+
+    const QString output = Output(session, "dbus-run-session", {"--", "sh", "-c", script});
+
+    const QString image = QString::fromStdString(StateOf(session).Image);
+    ASSERT_FALSE(image.isEmpty()) << output.toStdString();
+    EXPECT_TRUE(output.endsWith("The background was changed on the desktop: the daily refresh is "
+                                "stopped\n" +
+                                image + "\n/usr/share/backgrounds/mine.png"))
+        << output.toStdString();
+    EXPECT_EQ(StateOf(session).DailyRefresh, wallpaper::State::Refresh::Off);
+}
+
 // The command line of the swaybg of the session whose runtime folder is `runtime`, once it is
 // the one expected or the time is up. sway starts swaybg through a double fork, so its parent
 // is not sway; its environment names the session's own runtime folder, which no other
