@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "plasma-apply-wallpaperimage",
                     {"plasma-apply-wallpaperimage", "IMAGE"}},
         StandInCase{
-            "Sway", "sway", "swaymsg", {"swaymsg", "output", "*", "bg", "\"IMAGE\"", "fill"}},
+            "Sway", "sway", "swaymsg", {"swaymsg", "output", "*", "bg", "\"'IMAGE'\"", "fill"}},
         StandInCase{"Lxqt",
                     "LXQt",
                     "pcmanfm-qt",
