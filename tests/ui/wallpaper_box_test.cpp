@@ -254,8 +254,8 @@ private slots:
     void tickedBoxUnderGnomeSetsBothPictureKeys() {
         const QString home = QString::fromStdString(folder_->Path().string());
         // No user service manager answers here: systemctl must not even be tried.
-        WriteScript(folder_->File("systemctl"), "touch '" + folder_->File("systemctl-called") +
-                                                    "'\nexit 1\n");
+        WriteScript(folder_->File("systemctl"),
+                    "touch '" + folder_->File("systemctl-called") + "'\nexit 1\n");
         const std::pair<const char*, QString> session[] = {
             {"XDG_CURRENT_DESKTOP", "GNOME"},
             {"GSETTINGS_BACKEND", "keyfile"},
