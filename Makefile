@@ -11,7 +11,7 @@ BROWSER_TESTS ?= OFF
 BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core fonts-urw-base35 appstream \
 	desktop-file-utils qt6-webengine-dev libqt6webenginecore6-bin fontconfig locales libspng-dev \
-	pkg-config qt6-wayland
+	pkg-config qt6-wayland libical-dev
 # The desktops' own tools that the wallpaper tests run for real: gsettings with Debian's
 # schemas, xfconf on a session bus of the test's own, and a headless sway with swaybg.
 WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon xfconf \
