@@ -61,14 +61,15 @@ sanitize-build: deps
 		-DDAYVANE_BUILD_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-fuzz-build: test-deps
+fuzz-build: deps test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYVANE_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS, on the corpus the bounded runs have grown.
 fuzz: fuzz-build
-	for target in integer_text date_reader; do \
-		$(FUZZ_DIR)/tests/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=64 \
+	for target in integer_text:64 date_reader:64 ical_events:4096; do \
+		length=$${target#*:}; target=$${target%:*}; \
+		$(FUZZ_DIR)/tests/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$length \
 			-print_final_stats=1 $(FUZZ_DIR)/tests/fuzz/corpus/$$target \
 			tests/fuzz/seeds/$$target || exit 1; \
 	done
