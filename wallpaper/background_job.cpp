@@ -1,5 +1,7 @@
 #include "wallpaper/background_job.h"
 
+#include "wallpaper/background_settings.h"
+#include "wallpaper/calendars/month_events.h"
 #include "wallpaper/daily_refresh.h"
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/file_error.h"
@@ -46,7 +48,7 @@ bool IsBlank(const QImage& image) {
 
 Rendering Render(const RenderRequest& request, const StatusFunction& status) {
     status("Rendering " + request.Page + " ...");
-    Rendering rendering = RenderPage(request.Page, request.Size, request.Today);
+    Rendering rendering = RenderPage(request.Page, request.Size, request.Today, request.ShowToday);
     if (IsBlank(rendering.Image))
         throw std::runtime_error("The page " + request.Page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)
@@ -116,15 +118,39 @@ void CheckPlaces(const Places& places) {
                                  " is a folder; nothing was changed");
 }
 
-// The page set while it is for today's month, else the page of today's month written with its
-// inputs in the companion's own folder; the page set is never written to.
+// The inputs with the month's events of the calendars shown after each day's own message;
+// what cannot be read is said, and the rest shown.
+calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStringList& sources,
+                                    QDate day, const StatusFunction& status) {
+    calendars::MonthEvents events;
+    for (const QString& source : sources)
+        calendars::AddCalendar(source.toStdString(), day.year(), day.month(), events);
+    for (const std::string& problem : events.Problems)
+        status(QString::fromStdString(problem));
+    for (int n = calendar::DayMessages::FirstDay; n <= calendar::DayMessages::LastDay; ++n)
+        inputs.Messages.Append(n, calendars::DayText(events.Days[static_cast<std::size_t>(n)]));
+    return inputs;
+}
+
+// The page set while it is for today's month and there are no events to show, else the page of
+// today's month written with its inputs (and the month's events) in the companion's own
+// folder; the page set is never written to.
 QString PageToShow(const RenderRequest& request, const Places& places,
                    const StatusFunction& status) {
     const QDate today = request.Today.value_or(QDate::currentDate());
-    if (!request.Inputs || IsForMonthOf(*request.Inputs, today))
+    const bool events = request.ShowToday && !request.Calendars.isEmpty();
+    if (!request.Inputs) {
+        if (events)
+            status("The page was set without what it was written with: its calendars' events "
+                   "cannot be added");
+        return request.Page;
+    }
+    if (IsForMonthOf(*request.Inputs, today) && !events)
         return request.Page;
     status("Writing the page for " + QLocale::c().toString(today, "MMMM yyyy") + " ...");
-    WriteMonthPage(*request.Inputs, today, request.Page, places.MonthPage());
+    WriteMonthPage(events ? WithEvents(*request.Inputs, request.Calendars, today, status)
+                          : *request.Inputs,
+                   today, request.Page, places.MonthPage());
     return Path(places.MonthPage());
 }
 
@@ -294,6 +320,17 @@ State LastSetState(const Environment& environment) {
     if (!state)
         throw std::runtime_error("No background has been set yet");
     return *state;
+}
+
+RenderRequest WithBackgroundSettings(RenderRequest request, const Environment& environment,
+                                     const StatusFunction& status) {
+    QString problem;
+    const BackgroundSettings settings = ReadBackgroundSettings(environment, &problem);
+    if (!problem.isEmpty())
+        status(problem);
+    request.ShowToday = settings.ShowToday;
+    request.Calendars = settings.ShownCalendars();
+    return request;
 }
 
 RenderRequest RefreshRequest(const State& state, const Environment& environment,

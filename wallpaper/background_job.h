@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,7 +26,15 @@ struct RenderRequest {
     std::optional<calendar::GenerateInputs> Inputs;
     // A run of the daily refresh: a background the user chose since on the desktop wins.
     bool Refresh = false;
+    // Today's message and events on the picture, and the calendars the events come from.
+    bool ShowToday = true;
+    QStringList Calendars;
 };
+
+// The request with the user's choices of the Dayvane Background window: today's message and
+// events, and the calendars shown; a broken settings file is said, and the defaults taken.
+RenderRequest WithBackgroundSettings(RenderRequest request, const Environment& environment,
+                                     const StatusFunction& status);
 
 // Renders the page to a PNG file and nothing else.
 void WriteImage(const RenderRequest& request, const QString& output, const StatusFunction& status);

@@ -192,7 +192,8 @@ int Run(int argc, char** argv) {
                                    ? QSize(state.Width, state.Height)
                                    : ScreenSize();
             CheckSize(request.Size);
-            SetPageAsBackground(request, *RouteNamed(state.Desktop), environment, Status);
+            SetPageAsBackground(WithBackgroundSettings(request, environment, Status),
+                                *RouteNamed(state.Desktop), environment, Status);
             return protocol::Done;
         }
         request.Page = pages.front();
@@ -208,7 +209,8 @@ int Run(int argc, char** argv) {
         const auto route = FindRoute(environment);
         if (!route)
             throw std::runtime_error("No way to set the background was found on this desktop");
-        SetPageAsBackground(request, *route, environment, Status);
+        SetPageAsBackground(WithBackgroundSettings(request, environment, Status), *route,
+                            environment, Status);
         return protocol::Done;
     } catch (const std::exception& error) {
         Complain(error.what());

@@ -173,7 +173,7 @@ void SetUnattended(QWebEngineSettings& settings) {
 
 } // namespace
 
-Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today) {
+Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today, bool showToday) {
     const QFileInfo file(page);
     if (!file.isFile() || !file.isReadable())
         throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
@@ -228,7 +228,8 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
         throw failure("was not painted in time");
     // A picture has no pointer: today's message is shown as resting on today would show it, by
     // the page's own handler, with the page's clock. Then the marker goes.
-    webPage->runJavaScript(QString(webPage->SawWrongMonth() ? "" : ShowTodaysMessage) +
+    const bool showMessage = showToday && !webPage->SawWrongMonth();
+    webPage->runJavaScript(QString(showMessage ? ShowTodaysMessage : "") +
                                "document.getElementById('dayvane-marker').remove();",
                            QWebEngineScript::MainWorld);
     // A page whose own top left pixel has the marker's colour ends this wait by its deadline,

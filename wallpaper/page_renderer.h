@@ -27,6 +27,8 @@ struct Rendering {
 // device pixel ratio, and returns the image once it is fully painted. `today` stands in for the
 // clock the page's script reads. Raises std::runtime_error when the page cannot be loaded or
 // painted.
-Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today = {});
+// Today's message shows as resting on today would show it, unless `showToday` is false.
+Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today = {},
+                     bool showToday = true);
 
 } // namespace dayvane::wallpaper

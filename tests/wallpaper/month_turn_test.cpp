@@ -8,6 +8,8 @@
 #include "tests/wallpaper/page_pixels.h"
 #include "wallpaper/wallpaper_state.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace dayvane::test {
@@ -145,6 +147,83 @@ TEST(MonthTurn, APageSetWithoutItsInputsKeepsItsMonthAndSaysSo) {
     EXPECT_FALSE(wallpaper::ReadState(session.StateFile())->FollowsMonth);
     EXPECT_TRUE(
         run.Output.contains("The page is not for the current month: no day is highlighted"));
+}
+
+// The settings the Dayvane Background window keeps: one calendar shown.
+void ShowCalendar(const CompanionSession& session, const fs::path& calendar) {
+    fs::create_directories(session.Path() / "config" / "dayvane");
+    WriteBytes(session.Path() / "config" / "dayvane" / "background.conf",
+               "[General]\nShowToday=true\n[Calendars]\n1\\Path=" + calendar.string() +
+                   "\n1\\Shown=true\nsize=1\n");
+}
+
+std::string Events(const std::string& events) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dayvane tests//EN\r\n" + events +
+           "END:VCALENDAR\r\n";
+}
+
+std::string Event(const std::string& uid, const std::string& summary) {
+    return "BEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTAMP:20270101T000000Z\r\nDTSTART;VALUE=DATE:20270315\r\nSUMMARY:" + summary +
+           "\r\nEND:VEVENT\r\n";
+}
+
+// Today's events join today's message on the picture; an event added to the calendar is there
+// at the next refresh, which the calendar's path unit starts.
+TEST(CalendarEvents, ShowInTheMessagePanelAndFollowTheCalendar) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage");
+    calendar::GenerateInputs inputs = InputsFor(Month::March, 2027, session.Path() / "mine.html");
+    inputs.Messages.Append(15, "Typed<BR>");
+    Write(inputs);
+    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
+    const fs::path events = session.Path() / "events.ics";
+    WriteBytes(events, Events(Event("d", "Dentist & <b>hygienist</b>")));
+    ShowCalendar(session, events);
+    const auto expected = [&](const std::string& added) {
+        calendar::GenerateInputs page = InputsFor(Month::March, 2027, session.Path() / "e.html");
+        page.Messages.Append(15, "Typed<BR>" + added);
+        Write(page);
+        return Rendered(session, page.Settings.DestinationText, "2027-03-15");
+    };
+    const auto shown = [&] {
+        return QImage(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image));
+    };
+
+    const CompanionRun set =
+        session.Run({"--inputs", Text(session.Path() / "inputs"), "--size", "1024x768", "--today",
+                     "2027-03-15", QString::fromStdString(inputs.Settings.DestinationText)});
+    ASSERT_EQ(set.ExitCode, 0) << set.Errors.toStdString();
+    const QImage first = shown();
+    EXPECT_EQ(first, expected("Dentist &amp; &lt;b&gt;hygienist&lt;/b&gt;<BR>"));
+    EXPECT_NE(first, expected(""));
+
+    WriteBytes(events, Events(Event("d", "Dentist & <b>hygienist</b>") + Event("l", "Lunch")));
+    const CompanionRun refresh =
+        session.Run({"--refresh", "--size", "1024x768", "--today", "2027-03-15"});
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_EQ(shown(), expected("Dentist &amp; &lt;b&gt;hygienist&lt;/b&gt;<BR>Lunch<BR>"));
+}
+
+TEST(CalendarEvents, ACalendarThatCannotBeReadIsSaidAndTheBackgroundSetAllTheSame) {
+    CompanionSession session;
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("plasma-apply-wallpaperimage");
+    const calendar::GenerateInputs inputs =
+        InputsFor(Month::March, 2027, session.Path() / "mine.html");
+    Write(inputs);
+    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
+    ShowCalendar(session, session.Path() / "gone.ics");
+
+    const CompanionRun run =
+        session.Run({"--inputs", Text(session.Path() / "inputs"), "--today", "2027-03-15",
+                     QString::fromStdString(inputs.Settings.DestinationText)});
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Output.contains("The calendar " + Text(session.Path() / "gone.ics") +
+                                    " cannot be read: No such file or directory"))
+        << run.Output.toStdString();
 }
 
 // Today's message on the picture: the page's own panel, as resting on today shows it; a day
