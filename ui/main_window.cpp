@@ -237,9 +237,11 @@ void TMainP::GenarateClick() {
     // The alert is dismissed by now: the page becomes the background while the window goes on.
     if (written && ui->setwall->isChecked() && wallpaper_->Configuration().Available()) {
         const calendar::GenerateInputs inputs{settings, dayMessages_, context.Dates.Settings};
-        wallpaper_->Start(
-            QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath(),
-            QByteArray::fromStdString(calendar::Serialize(inputs)));
+        // "--" before the page: a page whose name begins with "-" is a page all the same.
+        const QString page =
+            QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath();
+        wallpaper_->Start({"--inputs", "-", "--", page},
+                          QByteArray::fromStdString(calendar::Serialize(inputs)));
     }
 }
 

@@ -50,9 +50,9 @@ WallpaperRunner::~WallpaperRunner() {
     connect(run, &QProcess::finished, run, &QObject::deleteLater);
 }
 
-void WallpaperRunner::Start(const QString& page, const QByteArray& inputs) {
-    nextPage_ = page;
-    nextInputs_ = inputs;
+void WallpaperRunner::Start(const QStringList& arguments, const QByteArray& input) {
+    next_ = arguments;
+    nextInput_ = input;
     if (!Running())
         StartNext();
 }
@@ -68,14 +68,13 @@ void WallpaperRunner::StartNext() {
         connect(process_.get(), &QProcess::finished, this, &WallpaperRunner::Finish);
         connect(process_.get(), &QProcess::errorOccurred, this, &WallpaperRunner::FailToStart);
     }
-    const QString page = std::exchange(nextPage_, QString());
-    const QByteArray inputs = std::exchange(nextInputs_, QByteArray());
+    const QStringList arguments = *std::exchange(next_, std::nullopt);
+    const QByteArray input = std::exchange(nextInput_, QByteArray());
     partialLine_.clear();
     skippingLongLine_ = false;
     complaints_.clear();
-    // "--" before the page: a page whose name begins with "-" is a page all the same.
-    process_->start(setup_.Program, {"--inputs", "-", "--", page});
-    process_->write(inputs);
+    process_->start(setup_.Program, arguments);
+    process_->write(input);
     process_->closeWriteChannel();
     deadline_.start(setup_.RunDeadline);
 }
@@ -131,7 +130,7 @@ void WallpaperRunner::Finish(int exitCode, QProcess::ExitStatus exitStatus) {
                               .arg(exitCode)
                         : complaint);
     }
-    if (!nextPage_.isEmpty())
+    if (next_)
         StartNext();
 }
 
@@ -141,7 +140,7 @@ void WallpaperRunner::FailToStart(QProcess::ProcessError error) {
     deadline_.stop();
     emit Failed("The background could not be set",
                 "The background could not be set: " + setup_.Program + " could not be started");
-    if (!nextPage_.isEmpty())
+    if (next_)
         StartNext();
 }
 
@@ -159,7 +158,7 @@ void WallpaperRunner::GiveUp() {
     process_.reset();
     emit StatusChanged("The background was still being set after " + seconds +
                        " seconds; that run was stopped");
-    if (!nextPage_.isEmpty())
+    if (next_)
         StartNext();
 }
 

@@ -4,15 +4,17 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace dayvane::ui {
 
-// Runs the companion program that makes a written page the desktop background, without
-// blocking the window, and passes on what it says.
+// Runs the companion program that makes a page the desktop background, without blocking the
+// window, and passes on what it says.
 class WallpaperRunner : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WallpaperRunner)
@@ -42,10 +44,9 @@ public:
     const Setup& Configuration() const { return setup_; }
     bool Running() const { return process_ && process_->state() != QProcess::NotRunning; }
 
-    // Sets the page as the background, handing over what it was written with, so that the
-    // background can show each month alike. A page asked for while another is being set
-    // follows it.
-    void Start(const QString& page, const QByteArray& inputs);
+    // Runs the program with the arguments, `input` on its standard input. A run asked for
+    // while another goes on follows it; of several asked for meanwhile, the last.
+    void Start(const QStringList& arguments, const QByteArray& input = {});
 
 signals:
     // Each step as the program reports it; the last one says where the image was set.
@@ -65,8 +66,8 @@ private:
     // Made on the first run: most sessions never set a background.
     std::unique_ptr<QProcess> process_;
     QTimer deadline_;
-    QString nextPage_;
-    QByteArray nextInputs_;
+    std::optional<QStringList> next_;
+    QByteArray nextInput_;
     QByteArray partialLine_;
     bool skippingLongLine_ = false;
     QByteArray complaints_;

@@ -175,8 +175,8 @@ void StopForTheUsersChoice(State last, const Places& places, const Environment& 
 
 // Starts the daily refresh where it does not run yet, and again where it waits for a service
 // manager that answers now. Either way the background is set: what goes wrong is said.
-void KeepTheRefreshGoing(State next, const Places& places, const Environment& environment,
-                         const StatusFunction& status) {
+void KeepTheRefreshGoing(State next, const QStringList& calendars, const Places& places,
+                         const Environment& environment, const StatusFunction& status) {
     const State::Refresh was = next.DailyRefresh;
     if (was == State::Refresh::On ||
         (was == State::Refresh::NoManager && !UserManagerAnswers(environment)))
@@ -185,6 +185,7 @@ void KeepTheRefreshGoing(State next, const Places& places, const Environment& en
         next.DailyRefresh = StartDailyRefresh(environment) == RefreshStart::Timer
                                 ? State::Refresh::On
                                 : State::Refresh::NoManager;
+        WatchCalendars(environment, calendars);
     } catch (const std::exception& error) {
         status("The background is set, but its daily refresh could not be started: " +
                QString::fromStdString(error.what()));
@@ -290,7 +291,7 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     kept.push_back(image);
     RemoveImagesExcept(places.ImageFolder, kept);
 
-    KeepTheRefreshGoing(next, places, environment, status);
+    KeepTheRefreshGoing(next, request.Calendars, places, environment, status);
     QString done =
         "Set as the " + QString::fromStdString(route.Name) + " background: " + Path(image);
     if (rendering.NotForThisMonth)

@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr const char* Timer = "dayvane-wallpaper.timer";
 constexpr const char* Service = "dayvane-wallpaper.service";
 constexpr const char* AutostartEntry = "dayvane-wallpaper-refresh.desktop";
+constexpr const char* CalendarWatch = "dayvane-wallpaper-calendars.path";
+constexpr const char* CalendarRefresh = "dayvane-wallpaper-calendars.service";
 // Every file this program writes for the refresh says so, and only such files are removed.
 constexpr const char* WrittenBy = "Dayvane calendar background";
 
@@ -123,6 +125,12 @@ void WriteAutostartEntry(const Environment& environment) {
     WriteFile(AutostartFile(environment), entry);
 }
 
+// A path in a unit file: systemd expands % there, so it is doubled.
+QString UnitPath(const QString& path) {
+    QString escaped = path;
+    return escaped.replace('%', "%%");
+}
+
 } // namespace
 
 bool UserManagerAnswers(const Environment& environment) {
@@ -144,14 +152,48 @@ void EndDailyRefresh(const Environment& environment) {
     RemoveOurs(AutostartFile(environment));
     if (!UserManagerAnswers(environment))
         return;
-    try {
-        Systemctl({"disable", "--now", Timer});
-    } catch (const CommandFailure&) {
-        // a timer that was never installed or enabled is stopped already
+    for (const char* unit : {Timer, CalendarWatch}) {
+        try {
+            Systemctl({"disable", "--now", unit});
+        } catch (const CommandFailure&) {
+            // a unit that was never installed or enabled is stopped already
+        }
     }
-    const bool removed = RemoveOurs(UnitFolder(environment) / Service);
-    if (RemoveOurs(UnitFolder(environment) / Timer) || removed)
+    bool removed = false;
+    for (const char* unit : {Service, Timer, CalendarWatch, CalendarRefresh})
+        removed = RemoveOurs(UnitFolder(environment) / unit) || removed;
+    if (removed)
         Systemctl({"daemon-reload"});
+}
+
+void WatchCalendars(const Environment& environment, const QStringList& calendars) {
+    if (!UserManagerAnswers(environment))
+        return;
+    const fs::path unit = UnitFolder(environment) / CalendarWatch;
+    if (calendars.isEmpty()) {
+        if (RemoveOurs(unit)) {
+            Systemctl({"disable", "--now", CalendarWatch});
+            Systemctl({"daemon-reload"});
+        }
+        return;
+    }
+    QString watch = "[Unit]\nDescription=Refresh the " + QString(WrittenBy) +
+                    " when a calendar shown on it changes\n\n[Path]\n";
+    for (const QString& calendar : calendars)
+        watch += "PathChanged=" + UnitPath(calendar) + "\n";
+    watch += "Unit=" + QString(CalendarRefresh) + "\n\n[Install]\nWantedBy=default.target\n";
+    // A calendar program may save many times in a row: the refresh waits a second first, and
+    // changes meanwhile join the refresh under way, so it never runs more than once a second.
+    const QString refresh =
+        "[Unit]\nDescription=" + QString(WrittenBy) +
+        ": show the calendars' changes\nStartLimitIntervalSec=0\n\n[Service]\nType=oneshot\n"
+        "ExecStartPre=/bin/sleep 1\nExecStart=" +
+        UnitExecWord(QCoreApplication::applicationFilePath()) +
+        " --refresh\nTimeoutStartSec=10min\n";
+    WriteFile(UnitFolder(environment) / CalendarRefresh, refresh.toUtf8());
+    WriteFile(unit, watch.toUtf8());
+    Systemctl({"daemon-reload"});
+    Systemctl({"enable", "--now", CalendarWatch});
 }
 
 } // namespace dayvane::wallpaper

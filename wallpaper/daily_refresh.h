@@ -2,6 +2,8 @@
 
 #include "wallpaper/desktop_route.h"
 
+#include <QStringList>
+
 namespace dayvane::wallpaper {
 
 // How the daily refresh was started.
@@ -18,6 +20,11 @@ RefreshStart StartDailyRefresh(const Environment& environment);
 
 // Stops it, and removes the units and the autostart entry this program wrote.
 void EndDailyRefresh(const Environment& environment);
+
+// Refreshes the background when one of the calendars changes, within seconds and at most once a
+// second: a systemd path unit watching each file or folder, or none for no calendars. Nothing
+// where no user service manager answers; raises std::runtime_error when it refuses.
+void WatchCalendars(const Environment& environment, const QStringList& calendars);
 
 // Whether the user's service manager takes a connection.
 bool UserManagerAnswers(const Environment& environment);
