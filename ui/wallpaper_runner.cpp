@@ -130,6 +130,7 @@ void WallpaperRunner::Finish(int exitCode, QProcess::ExitStatus exitStatus) {
                               .arg(exitCode)
                         : complaint);
     }
+    emit Finished();
     if (next_)
         StartNext();
 }
@@ -140,6 +141,7 @@ void WallpaperRunner::FailToStart(QProcess::ProcessError error) {
     deadline_.stop();
     emit Failed("The background could not be set",
                 "The background could not be set: " + setup_.Program + " could not be started");
+    emit Finished();
     if (next_)
         StartNext();
 }
@@ -158,6 +160,7 @@ void WallpaperRunner::GiveUp() {
     process_.reset();
     emit StatusChanged("The background was still being set after " + seconds +
                        " seconds; that run was stopped");
+    emit Finished();
     if (next_)
         StartNext();
 }

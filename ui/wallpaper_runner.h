@@ -53,6 +53,8 @@ signals:
     void StatusChanged(const QString& status);
     // A run that failed: a short line for the status bar, and the whole message.
     void Failed(const QString& statusLine, const QString& message);
+    // A run ended, however it ended.
+    void Finished();
 
 private:
     void StartNext();

@@ -62,27 +62,39 @@ BackgroundSettings ReadBackgroundSettings(const Environment& environment, QStrin
 void SaveBackgroundSettings(const Environment& environment, const BackgroundSettings& settings) {
     const std::filesystem::path file = BackgroundSettingsFile(environment);
     MakeFolders(file.parent_path());
-    QSettings stored(Text(file), QSettings::IniFormat);
-    stored.setValue("ShowToday", settings.ShowToday);
-    stored.beginWriteArray("Calendars", static_cast<int>(settings.Calendars.size()));
-    for (int n = 0; n < settings.Calendars.size(); ++n) {
-        stored.setArrayIndex(n);
-        stored.setValue("Path", settings.Calendars[n].Path);
-        stored.setValue("Shown", settings.Calendars[n].Shown);
+    // Written whole beside the file and put in its place, so that a broken file is replaced
+    // and a power cut leaves the old settings or the new.
+    const std::filesystem::path written = file.string() + ".new";
+    std::error_code ignored;
+    std::filesystem::remove(written, ignored);
+    {
+        QSettings stored(Text(written), QSettings::IniFormat);
+        stored.setValue("ShowToday", settings.ShowToday);
+        stored.beginWriteArray("Calendars", static_cast<int>(settings.Calendars.size()));
+        for (int n = 0; n < settings.Calendars.size(); ++n) {
+            stored.setArrayIndex(n);
+            stored.setValue("Path", settings.Calendars[n].Path);
+            stored.setValue("Shown", settings.Calendars[n].Shown);
+        }
+        stored.endArray();
+        stored.sync();
+        if (stored.status() != QSettings::NoError)
+            throw std::runtime_error("Cannot write the settings file " + written.string());
     }
-    stored.endArray();
-    stored.sync();
-    if (stored.status() != QSettings::NoError)
-        throw std::runtime_error("Cannot write the settings file " + file.string());
-    // On disk for good, and under its name: a power cut keeps the user's choice.
-    for (const std::filesystem::path& written : {file, file.parent_path()}) {
-        const int fd = open(written.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto sync = [&](const std::filesystem::path& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         const bool synced = fd >= 0 && fsync(fd) == 0;
         if (fd >= 0)
             close(fd);
         if (!synced)
             throw FileError("keep the settings file", file, errno);
-    }
+    };
+    sync(written);
+    std::error_code error;
+    std::filesystem::rename(written, file, error);
+    if (error)
+        throw FileError("replace the settings file", file, error);
+    sync(file.parent_path());
 }
 
 QStringList FoundCalendars(const Environment& environment) {

@@ -4,6 +4,7 @@
 #include "wallpaper/engine_session.h"
 #include "wallpaper/kept_inputs.h"
 #include "wallpaper/protocol.h"
+#include "wallpaper/window/background_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -96,6 +97,17 @@ dayvane::calendar::GenerateInputs InputsFrom(const QString& source) {
     return ReadKeptInputs(source.toStdString());
 }
 
+// Without arguments: the Dayvane Background window, on the session's display.
+int ShowWindow(bool platformGiven) {
+    if (QGuiApplication::platformName() == "offscreen" && !platformGiven) {
+        Complain("There is no display to show the Dayvane Background window on");
+        return protocol::Failed;
+    }
+    TBackground window(Environment::OfThisProcess(), {QCoreApplication::applicationFilePath(), {}});
+    window.show();
+    return QApplication::exec();
+}
+
 // Raises std::runtime_error for a size the engine must not be asked to draw.
 void CheckSize(QSize size) {
     if (const auto problem = SizeProblem(size.width(), size.height(), ScreenScale()))
@@ -121,6 +133,7 @@ int Run(int argc, char** argv) {
     static std::vector<std::string> storage;
     static std::vector<char*> arguments = PagesKeptApart(argc, argv, storage);
     static int count = argc;
+    const bool platformGiven = std::getenv("QT_QPA_PLATFORM") != nullptr;
     PrepareEngineSession(HasArgument(argc, argv, "--refresh"));
     // Never taken down: the run ends by End().
     new QApplication(count, arguments.data());
@@ -129,6 +142,7 @@ int Run(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Renders a Dayvane calendar page and makes it the desktop background.\n"
+        "Without arguments, opens the Dayvane Background window.\n"
         "A daily timer then sets it again, so that today's highlight moves.\n"
         "Only one run sets the background at a time; another waits for it.\n"
         "Each desktop tool may take DAYVANE_WALLPAPER_TOOL_TIMEOUT seconds (30).\n"
@@ -156,6 +170,8 @@ int Run(int argc, char** argv) {
         return protocol::Done;
     }
 
+    if (argc == 1)
+        return ShowWindow(platformGiven);
     const QStringList pages = parser.positionalArguments();
     const int modes = int(parser.isSet(refresh)) + int(parser.isSet(stop)) + int(!pages.isEmpty());
     if (modes != 1 || pages.size() > 1 || (parser.isSet(output) && pages.isEmpty()))

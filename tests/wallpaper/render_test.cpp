@@ -119,7 +119,7 @@ TEST_P(UsageTest, SaysWhatIsWrongAndFails) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageTest,
     testing::Values(
-        UsageCase{"Nothing", {}, 2, "give one PAGE, or --refresh, or --stop"},
+        UsageCase{"NoMode", {"--size", "10x10"}, 2, "give one PAGE, or --refresh, or --stop"},
         UsageCase{"TwoPages", {"a.html", "b.html"}, 2, "give one PAGE, or --refresh, or --stop"},
         UsageCase{"OutputWithoutPage",
                   {"--output", "x.png"},

@@ -1,0 +1,246 @@
+// The Dayvane Background window, run as a user would: what it shows of the background set, the
+// daily refresh stopped and started through the real program, and the calendars chosen.
+#include "tests/support/environment_guard.h"
+#include "tests/support/temp_folder.h"
+#include "wallpaper/background_settings.h"
+#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/window/background_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace dayvane;
+using namespace dayvane::wallpaper;
+namespace fs = std::filesystem;
+
+class BackgroundWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString Path(const std::string& name) const {
+        return QString::fromStdString(folder_->File(name));
+    }
+
+    // A session of the test's own: its folders, a KDE desktop whose tool and systemctl are
+    // stand-ins, and a user service manager's socket that answers.
+    void MakeSession() {
+        folder_ = std::make_unique<test::TempFolder>();
+        guard_ = std::make_unique<test::EnvironmentGuard>();
+        for (const char* name : {"config", "data", "state", "runtime/systemd", "bin"})
+            fs::create_directories(folder_->Path() / name);
+        for (const char* tool : {"plasma-apply-wallpaperimage", "systemctl"})
+            test::WriteScript(folder_->Path() / "bin" / tool,
+                              "echo \"$0 $*\" >> '" + folder_->File("calls") + "'\n");
+        guard_->Set("XDG_CONFIG_HOME", folder_->File("config"));
+        guard_->Set("XDG_DATA_HOME", folder_->File("data"));
+        guard_->Set("XDG_STATE_HOME", folder_->File("state"));
+        guard_->Set("XDG_RUNTIME_DIR", folder_->File("runtime"));
+        guard_->Set("XDG_CURRENT_DESKTOP", "KDE");
+        guard_->Set("PATH", folder_->File("bin") + ":/usr/bin:/bin");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        folder_->File("runtime/systemd/private")
+            .copy(address.sun_path, sizeof address.sun_path - 1);
+        manager_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(bind(manager_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(listen(manager_, 8) == 0);
+    }
+
+    // Sets a page as the background through the real program.
+    void SetPage() {
+        test::WriteBytes(folder_->Path() / "page.html",
+                         "<HTML><BODY BGCOLOR=000000><font color=ff0000>May</font></BODY></HTML>");
+        QProcess set;
+        set.start(DAYVANE_WALLPAPER_PROGRAM, {"--size", "320x200", Path("page.html")});
+        QVERIFY(set.waitForFinished(60000));
+        QCOMPARE(set.exitCode(), 0);
+    }
+
+    void ShowWindow() {
+        window_ = std::make_unique<TBackground>(
+            Environment::OfThisProcess(),
+            ui::WallpaperRunner::Setup{DAYVANE_WALLPAPER_PROGRAM, {}});
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    template <class T> T* Find(const QString& name) const {
+        T* child = window_->findChild<T*>(name);
+        if (child == nullptr)
+            QTest::qFail(qPrintable("no control named " + name), __FILE__, __LINE__);
+        return child;
+    }
+
+    // Picks `path` in the next file dialog, as a user types it.
+    void PickInNextDialog(const QString& path) {
+        QTimer::singleShot(0, this, [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            dialog->selectFile(path);
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    }
+
+    std::unique_ptr<test::TempFolder> folder_;
+    std::unique_ptr<test::EnvironmentGuard> guard_;
+    std::unique_ptr<TBackground> window_;
+    int manager_ = -1;
+
+private slots:
+    void init() { MakeSession(); }
+
+    void cleanup() {
+        window_.reset();
+        close(manager_);
+        guard_.reset();
+        folder_.reset();
+    }
+
+    void showsThatNothingIsSetYet() {
+        ShowWindow();
+        QCOMPARE(Find<QLabel>("Thumbnail")->text(), "No background set yet");
+        QCOMPARE(Find<QLabel>("PageLabel")->text(), "No background set yet");
+        QVERIFY(!Find<QPushButton>("RefreshNow")->isEnabled());
+        QVERIFY(!Find<QPushButton>("DailyRefresh")->isEnabled());
+        QVERIFY(Find<QCheckBox>("ShowToday")->isChecked());
+        QVERIFY(Find<QLabel>("SettingsProblem")->isHidden());
+    }
+
+    void showsTheBackgroundAndStopsAndStartsTheDailyRefresh() {
+        SetPage();
+        ShowWindow();
+        QVERIFY(!Find<QLabel>("Thumbnail")->pixmap().isNull());
+        QVERIFY(Find<QLabel>("PageLabel")->text().contains(Path("page.html")));
+        QVERIFY(
+            Find<QLabel>("StateLabel")->text().contains("on KDE Plasma. The daily refresh runs."));
+        auto* daily = Find<QPushButton>("DailyRefresh");
+        QCOMPARE(daily->text(), "Stop the daily refresh");
+
+        QTest::mouseClick(daily, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(daily->text(), "Start the daily refresh", 30000);
+        QTRY_VERIFY(daily->isEnabled());
+        QVERIFY(Find<QLabel>("StateLabel")->text().contains("The daily refresh is stopped."));
+
+        QTest::mouseClick(daily, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(daily->text(), "Stop the daily refresh", 30000);
+        QVERIFY(test::ReadBytes(folder_->Path() / "calls")
+                    .find("enable --now dayvane-wallpaper.timer") != std::string::npos);
+    }
+
+    void refreshNowSaysEachStepAndShowsTheNewImage() {
+        SetPage();
+        ShowWindow();
+        const std::string before =
+            ReadState(Places::For(Environment::OfThisProcess()).StateFile)->Image;
+
+        QTest::mouseClick(Find<QPushButton>("RefreshNow"), Qt::LeftButton);
+
+        QVERIFY(Find<QWidget>("Progress")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Find<QLabel>("StatusLine")->text().startsWith("Set as the KDE Plasma background"),
+            30000);
+        QTRY_VERIFY(Find<QWidget>("Progress")->isHidden());
+        QVERIFY(ReadState(Places::For(Environment::OfThisProcess()).StateFile)->Image != before);
+    }
+
+    void addedAndUntickedCalendarsAreKept() {
+        test::WriteBytes(folder_->Path() / "holidays.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ShowWindow();
+        auto* list = Find<QListWidget>("Calendars");
+
+        PickInNextDialog(Path("holidays.ics"));
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), "holidays.ics \u2014 " + Path("holidays.ics"));
+        QCOMPARE(ReadBackgroundSettings(Environment::OfThisProcess(), nullptr).ShownCalendars(),
+                 QStringList{Path("holidays.ics")});
+
+        list->item(0)->setCheckState(Qt::Unchecked);
+        QTest::mouseClick(Find<QCheckBox>("ShowToday"), Qt::LeftButton);
+        const BackgroundSettings kept =
+            ReadBackgroundSettings(Environment::OfThisProcess(), nullptr);
+        QVERIFY(kept.ShownCalendars().isEmpty());
+        QCOMPARE(kept.Calendars.size(), 1);
+        QVERIFY(!kept.ShowToday);
+    }
+
+    void findsTheDesktopCalendarUnticked() {
+        const fs::path local = folder_->Path() / "data" / "evolution" / "calendar" / "system";
+        fs::create_directories(local);
+        test::WriteBytes(local / "calendar.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ShowWindow();
+        auto* list = Find<QListWidget>("Calendars");
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+    }
+
+    void aBrokenSettingsFileIsSaidAndReplacedOnlyWhenTheUserSaves() {
+        fs::create_directories(folder_->Path() / "config" / "dayvane");
+        test::WriteBytes(folder_->Path() / "config" / "dayvane" / "background.conf",
+                         "[General\n\x01\x02");
+        ShowWindow();
+        auto* problem = Find<QLabel>("SettingsProblem");
+        QVERIFY(problem->isVisible());
+        QVERIFY(problem->text().contains("cannot be read"));
+        QCOMPARE(test::ReadBytes(folder_->Path() / "config" / "dayvane" / "background.conf"),
+                 "[General\n\x01\x02");
+
+        QTest::mouseClick(Find<QCheckBox>("ShowToday"), Qt::LeftButton);
+
+        QVERIFY(problem->isHidden());
+        QString again;
+        ReadBackgroundSettings(Environment::OfThisProcess(), &again);
+        QVERIFY2(again.isEmpty(), qPrintable(again));
+    }
+
+    void keyboardReachesEveryControlInOrder() {
+        SetPage();
+        ShowWindow();
+        QCOMPARE(QApplication::focusWidget()->objectName(), "RefreshNow");
+        for (const char* next :
+             {"DailyRefresh", "Calendars", "AddFile", "AddFolder", "ShowToday"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        }
+    }
+
+    // Whatever the scale: every caption shown whole, the window on the screen.
+    void textsFit() {
+        SetPage();
+        ShowWindow();
+        for (QPushButton* button : window_->findChildren<QPushButton*>())
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(button->objectName()));
+        auto* show = Find<QCheckBox>("ShowToday");
+        QVERIFY(show->width() >= show->sizeHint().width());
+        const QRect screen = window_->screen()->availableGeometry();
+        QVERIFY(window_->frameGeometry().width() <= screen.width());
+        QVERIFY(window_->frameGeometry().height() <= screen.height());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    BackgroundWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "background_window_test.moc"

@@ -1,0 +1,205 @@
+#include "wallpaper/window/background_window.h"
+
+#include "wallpaper/daily_refresh.h"
+#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/window/ui_background_window.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPixmap>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+
+QString Text(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+QString RefreshText(State::Refresh refresh) {
+    switch (refresh) {
+    case State::Refresh::On:
+        return "The daily refresh runs.";
+    case State::Refresh::NoManager:
+        return "The daily refresh waits for the user's service manager, which does not answer; "
+               "the background is refreshed at each login.";
+    case State::Refresh::Off:
+        break;
+    }
+    return "The daily refresh is stopped.";
+}
+
+// A picker of the window's own, which a keyboard user and a test reach like any dialog.
+QString Pick(QWidget* parent, QFileDialog::FileMode mode, const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::ExistingFile)
+        dialog.setNameFilters({"iCalendar files (*.ics)", "All files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+TBackground::TBackground(Environment environment, ui::WallpaperRunner::Setup program)
+    : ui(std::make_unique<Ui::TBackground>()), environment_(std::move(environment)),
+      runner_(new ui::WallpaperRunner(std::move(program), this)) {
+    ui->setupUi(this);
+    ui->Progress->hide();
+    ui->SettingsProblem->hide();
+    connect(ui->RefreshNow, &QPushButton::clicked, this, &TBackground::RefreshNowClick);
+    connect(ui->DailyRefresh, &QPushButton::clicked, this, &TBackground::DailyRefreshClick);
+    connect(ui->AddFile, &QPushButton::clicked, this, &TBackground::AddFileClick);
+    connect(ui->AddFolder, &QPushButton::clicked, this, &TBackground::AddFolderClick);
+    connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
+    connect(runner_, &ui::WallpaperRunner::StatusChanged, this, &TBackground::RunStatus);
+    connect(runner_, &ui::WallpaperRunner::Failed, this, &TBackground::RunFailed);
+    connect(runner_, &ui::WallpaperRunner::Finished, this, &TBackground::RunFinished);
+
+    QString problem;
+    ShowSettings(ReadBackgroundSettings(environment_, &problem));
+    if (!problem.isEmpty()) {
+        ui->SettingsProblem->setText(problem);
+        ui->SettingsProblem->show();
+    }
+    connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
+    ShowState();
+    ui->RefreshNow->setFocus();
+}
+
+TBackground::~TBackground() = default;
+
+void TBackground::ShowState() {
+    std::optional<State> state;
+    try {
+        state = ReadState(Places::For(environment_).StateFile);
+    } catch (const std::exception& error) {
+        ui->StateLabel->setText(QString::fromStdString(error.what()));
+    }
+    ui->RefreshNow->setEnabled(state.has_value() && !runner_->Running());
+    ui->DailyRefresh->setEnabled(state.has_value() && !runner_->Running());
+    if (!state) {
+        ui->Thumbnail->setPixmap({});
+        ui->Thumbnail->setText("No background set yet");
+        ui->PageLabel->setText("No background set yet");
+        return;
+    }
+    const QPixmap image(QString::fromStdString(state->Image));
+    if (image.isNull())
+        ui->Thumbnail->setText("The image is gone");
+    else
+        ui->Thumbnail->setPixmap(image.scaled(ui->Thumbnail->minimumSize() * devicePixelRatioF(),
+                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui->PageLabel->setText(
+        "Follows " + QString::fromStdString(state->Page) +
+        (state->FollowsMonth ? ", month by month" : ", in the month it was written for"));
+    const QDateTime set = QFileInfo(Text(Places::For(environment_).StateFile)).lastModified();
+    ui->StateLabel->setText("Set on " + QLocale().toString(set, QLocale::ShortFormat) + " on " +
+                            QString::fromStdString(state->Desktop) + ". " +
+                            RefreshText(state->DailyRefresh));
+    refreshRuns_ = state->DailyRefresh != State::Refresh::Off;
+    ui->DailyRefresh->setText(refreshRuns_ ? "Stop the daily refresh" : "Start the daily refresh");
+}
+
+void TBackground::ShowSettings(const BackgroundSettings& settings) {
+    ui->ShowToday->setChecked(settings.ShowToday);
+    for (const BackgroundSettings::Calendar& calendar : settings.Calendars)
+        AddCalendar(calendar.Path, calendar.Shown);
+    // Calendars of this computer's calendar programs, offered but not shown until ticked.
+    for (const QString& found : FoundCalendars(environment_))
+        AddCalendar(found, false);
+}
+
+void TBackground::AddCalendar(const QString& path, bool shown) {
+    for (int row = 0; row < ui->Calendars->count(); ++row) {
+        if (ui->Calendars->item(row)->data(PathRole).toString() == path)
+            return;
+    }
+    auto* item = new QListWidgetItem(QFileInfo(path).fileName() + " \u2014 " + path);
+    item->setData(PathRole, path);
+    item->setToolTip(path);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    ui->Calendars->addItem(item);
+}
+
+void TBackground::Save() {
+    BackgroundSettings settings;
+    settings.ShowToday = ui->ShowToday->isChecked();
+    for (int row = 0; row < ui->Calendars->count(); ++row) {
+        const QListWidgetItem* item = ui->Calendars->item(row);
+        settings.Calendars.push_back(
+            {item->data(PathRole).toString(), item->checkState() == Qt::Checked});
+    }
+    try {
+        SaveBackgroundSettings(environment_, settings);
+        ui->SettingsProblem->hide();
+        if (refreshRuns_)
+            WatchCalendars(environment_, settings.ShownCalendars());
+    } catch (const std::exception& error) {
+        ui->StatusLine->setText(QString::fromStdString(error.what()));
+    }
+}
+
+void TBackground::Run(const QStringList& arguments) {
+    ui->RefreshNow->setEnabled(false);
+    ui->DailyRefresh->setEnabled(false);
+    ui->Progress->show();
+    runner_->Start(arguments);
+}
+
+void TBackground::RefreshNowClick() {
+    Run({"--refresh"});
+}
+
+void TBackground::DailyRefreshClick() {
+    // A refresh starts the daily refresh again where it is stopped.
+    Run({refreshRuns_ ? "--stop" : "--refresh"});
+}
+
+void TBackground::AddFileClick() {
+    const QString file = Pick(this, QFileDialog::ExistingFile, "Add calendar file");
+    if (file.isEmpty())
+        return;
+    AddCalendar(file, true);
+    Save();
+}
+
+void TBackground::AddFolderClick() {
+    const QString folder = Pick(this, QFileDialog::Directory, "Add calendar folder");
+    if (folder.isEmpty())
+        return;
+    AddCalendar(folder, true);
+    Save();
+}
+
+void TBackground::CalendarsItemChanged() {
+    Save();
+}
+
+void TBackground::ShowTodayClick() {
+    Save();
+}
+
+void TBackground::RunStatus(const QString& line) {
+    ui->StatusLine->setText(line);
+}
+
+void TBackground::RunFailed(const QString& statusLine, const QString& message) {
+    ui->StatusLine->setText(statusLine);
+    QMessageBox::critical(this, windowTitle(), message + ".");
+}
+
+void TBackground::RunFinished() {
+    ui->Progress->hide();
+    ShowState();
+}
+
+} // namespace dayvane::wallpaper
