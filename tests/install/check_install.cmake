@@ -16,8 +16,12 @@ set(files bin/dayvane
           share/icons/hicolor/32x32/apps/${id}.png
           share/icons/hicolor/64x64/apps/${id}.png
           share/icons/hicolor/128x128/apps/${id}.png)
+set(background ${APP_ID}.Background)
 if(WALLPAPER)
     list(APPEND files bin/dayvane-wallpaper
+                      share/applications/${background}.desktop
+                      share/metainfo/${background}.metainfo.xml
+                      share/icons/hicolor/64x64/apps/${background}.png
                       lib/systemd/user/dayvane-wallpaper.service
                       lib/systemd/user/dayvane-wallpaper.timer
                       share/fontconfig/conf.avail/60-dayvane-aliases.conf)
@@ -42,15 +46,22 @@ if(WALLPAPER)
     endif()
 endif()
 
-execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${STAGE}${PREFIX}/share/applications/${id}.desktop
-                RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "desktop-file-validate rejected the menu entry")
+set(ids ${id})
+if(WALLPAPER)
+    list(APPEND ids ${background})
 endif()
-execute_process(COMMAND ${APPSTREAMCLI} validate --no-net
-                        ${STAGE}${PREFIX}/share/metainfo/${id}.metainfo.xml
-                RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "appstreamcli rejected the AppStream description")
-endif()
+foreach(each ${ids})
+    execute_process(COMMAND ${DESKTOP_FILE_VALIDATE}
+                            ${STAGE}${PREFIX}/share/applications/${each}.desktop
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate rejected the menu entry ${each}")
+    endif()
+    execute_process(COMMAND ${APPSTREAMCLI} validate --no-net
+                            ${STAGE}${PREFIX}/share/metainfo/${each}.metainfo.xml
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "appstreamcli rejected the AppStream description ${each}")
+    endif()
+endforeach()
 file(REMOVE_RECURSE ${STAGE})
