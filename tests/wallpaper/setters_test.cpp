@@ -160,6 +160,34 @@ TEST_F(GnomeSession, RefreshSetsTheLastPageAgainAndStopDisablesTheTimer) {
     EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
 }
 
+// The calendars shown are watched: a change refreshes the background through a path unit, whose
+// refresh waits a second so that a burst of saves makes one refresh; --stop removes both.
+TEST_F(GnomeSession, TheCalendarsShownAreWatchedUntilTheRefreshStops) {
+    const fs::path calendar = session_.Path() / "my calendar%.ics";
+    WriteBytes(calendar, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    fs::create_directories(session_.Path() / "config" / "dayvane");
+    WriteBytes(session_.Path() / "config" / "dayvane" / "background.conf",
+               "[General]\nShowToday=true\n[Calendars]\n1\\Path=" + calendar.string() +
+                   "\n1\\Shown=true\nsize=1\n");
+
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+
+    const fs::path units = session_.Path() / "config" / "systemd" / "user";
+    const std::string watch = ReadBytes(units / "dayvane-wallpaper-calendars.path");
+    EXPECT_NE(
+        watch.find("\nPathChanged=" + (session_.Path() / "my calendar%%.ics").string() + "\n"),
+        std::string::npos)
+        << watch;
+    EXPECT_NE(watch.find("\nUnit=dayvane-wallpaper-calendars.service\n"), std::string::npos);
+    const std::string refresh = ReadBytes(units / "dayvane-wallpaper-calendars.service");
+    EXPECT_NE(refresh.find("\nExecStartPre=/bin/sleep 1\n"), std::string::npos) << refresh;
+    EXPECT_EQ(session_.ToolCalls().back(), "dayvane-wallpaper-calendars.path");
+
+    ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
+    EXPECT_FALSE(fs::exists(units / "dayvane-wallpaper-calendars.path"));
+    EXPECT_FALSE(fs::exists(units / "dayvane-wallpaper-calendars.service"));
+}
+
 // Containers and sessions started without one: the background is set all the same, the
 // refresh waits for login, and a later run starts the timer once a manager answers.
 TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswers) {
