@@ -97,6 +97,7 @@ bench: build
 	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD_DIR)/bench/click_bench 50
 	XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench 15
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/wallpaper_bench 9
+	$(BUILD_DIR)/bench/calendar_bench 9
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
 # page under a virtual X display, and a generated page as Chromium renders it.

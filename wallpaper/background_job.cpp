@@ -1,6 +1,7 @@
 #include "wallpaper/background_job.h"
 
 #include "wallpaper/background_settings.h"
+#include "wallpaper/calendars/events_cache.h"
 #include "wallpaper/calendars/month_events.h"
 #include "wallpaper/daily_refresh.h"
 #include "wallpaper/desktop_setter.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -46,11 +49,19 @@ bool IsBlank(const QImage& image) {
     return true;
 }
 
-Rendering Render(const RenderRequest& request, const StatusFunction& status) {
-    status("Rendering " + request.Page + " ...");
-    Rendering rendering = RenderPage(request.Page, request.Size, request.Today, request.ShowToday);
+// Renders the page `source` gives once the engine is up.
+Rendering Render(const RenderRequest& request, const StatusFunction& status,
+                 const std::function<QString()>& source) {
+    QString page;
+    Rendering rendering = RenderPage(
+        [&] {
+            page = source();
+            status("Rendering " + page + " ...");
+            return page;
+        },
+        request.Size, request.Today, request.ShowToday);
     if (IsBlank(rendering.Image))
-        throw std::runtime_error("The page " + request.Page.toStdString() + " rendered blank");
+        throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)
         status("Left out of the page, as it is not a regular file: " + file);
     if (rendering.NotForThisMonth)
@@ -121,10 +132,12 @@ void CheckPlaces(const Places& places) {
 // The inputs with the month's events of the calendars shown after each day's own message;
 // what cannot be read is said, and the rest shown.
 calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStringList& sources,
-                                    QDate day, const StatusFunction& status) {
+                                    QDate day, const Places& places, const StatusFunction& status) {
+    calendars::EventsCache cache(places.EventsCache);
     calendars::MonthEvents events;
     for (const QString& source : sources)
-        calendars::AddCalendar(source.toStdString(), day.year(), day.month(), events);
+        cache.AddCalendar(source.toStdString(), day.year(), day.month(), events);
+    cache.Save();
     for (const std::string& problem : events.Problems)
         status(QString::fromStdString(problem));
     for (int n = calendar::DayMessages::FirstDay; n <= calendar::DayMessages::LastDay; ++n)
@@ -148,7 +161,7 @@ QString PageToShow(const RenderRequest& request, const Places& places,
     if (IsForMonthOf(*request.Inputs, today) && !events)
         return request.Page;
     status("Writing the page for " + QLocale::c().toString(today, "MMMM yyyy") + " ...");
-    WriteMonthPage(events ? WithEvents(*request.Inputs, request.Calendars, today, status)
+    WriteMonthPage(events ? WithEvents(*request.Inputs, request.Calendars, today, places, status)
                           : *request.Inputs,
                    today, request.Page, places.MonthPage());
     return Path(places.MonthPage());
@@ -233,7 +246,7 @@ std::string Undo(const Route& route, const Before& before, const fs::path& image
 void WriteImage(const RenderRequest& request, const QString& output, const StatusFunction& status) {
     const fs::path file = output.toStdString();
     RefuseAnythingButARegularFile(file, "write the image");
-    Rendering rendering = Render(request, status);
+    Rendering rendering = Render(request, status, [&] { return request.Page; });
     Save(rendering, file);
     status("Wrote " + output);
 }
@@ -252,9 +265,10 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     }
     RemoveImagesExcept(places.ImageFolder, before.Images());
 
-    RenderRequest shown = request;
-    shown.Page = PageToShow(request, places, status);
-    Rendering rendering = Render(shown, status);
+    // The month's page is written, its calendars read, while the engine starts.
+    std::future<QString> shown =
+        std::async(std::launch::async, [&] { return PageToShow(request, places, status); });
+    Rendering rendering = Render(request, status, [&] { return shown.get(); });
     const fs::path image = ReserveImagePath(places.ImageFolder);
     State next{QFileInfo(request.Page).absoluteFilePath().toStdString(),
                route.Name,

@@ -109,12 +109,13 @@ private:
 // its own address and in its window; trying to leave either ends the render.
 class UnattendedPage final : public QWebEnginePage {
 public:
-    UnattendedPage(QWebEngineProfile* profile, QObject* parent, const QUrl& address)
-        : QWebEnginePage(profile, parent), address_(address) {
+    UnattendedPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
         connect(this, &QWebEnginePage::windowCloseRequested, this,
                 [this] { refusal_ = "closed itself"; });
     }
 
+    // The one address the page may show.
+    void StayAt(const QUrl& address) { address_ = address; }
     bool SawWrongMonth() const { return sawWrongMonth_; }
     // Why the page cannot be rendered as it is, once it has tried something it may not.
     const QString& Refusal() const { return refusal_; }
@@ -173,18 +174,11 @@ void SetUnattended(QWebEngineSettings& settings) {
 
 } // namespace
 
-Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today, bool showToday) {
-    const QFileInfo file(page);
-    if (!file.isFile() || !file.isReadable())
-        throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
-    const std::string named = "The page " + page.toStdString();
+Rendering RenderPage(const std::function<QString()>& source, QSize size, std::optional<QDate> today,
+                     bool showToday) {
     // Made first, so that it outlasts the engine's teardown.
-    Deadline deadline(RenderDeadline, named + " could not be rendered within " +
+    Deadline deadline(RenderDeadline, "The page could not be rendered within " +
                                           std::to_string(RenderDeadline.count()) + " seconds");
-    const auto failure = [&](const std::string& why) {
-        deadline.Restart(TeardownDeadline, named + " " + why);
-        return std::runtime_error(named + " " + why);
-    };
 
     // Off the record: rendering leaves no cache or cookies behind. It outlives the view, whose
     // page must go first.
@@ -192,8 +186,7 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     QWebEngineProfile profile;
     profile.setUrlRequestInterceptor(&localFilesOnly);
     QWebEngineView view;
-    const QUrl address = QUrl::fromLocalFile(file.absoluteFilePath());
-    auto* webPage = new UnattendedPage(&profile, &view, address);
+    auto* webPage = new UnattendedPage(&profile, &view);
     view.setPage(webPage);
     SetUnattended(*webPage->settings());
     if (today)
@@ -202,6 +195,21 @@ Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(size);
     view.show();
+
+    // The engine is up: the page may be waited for now.
+    const QString page = source();
+    const QFileInfo file(page);
+    if (!file.isFile() || !file.isReadable())
+        throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
+    const std::string named = "The page " + page.toStdString();
+    deadline.Restart(RenderDeadline, named + " could not be rendered within " +
+                                         std::to_string(RenderDeadline.count()) + " seconds");
+    const auto failure = [&](const std::string& why) {
+        deadline.Restart(TeardownDeadline, named + " " + why);
+        return std::runtime_error(named + " " + why);
+    };
+    const QUrl address = QUrl::fromLocalFile(file.absoluteFilePath());
+    webPage->StayAt(address);
 
     // Each wait ends early once the page has tried what it may not.
     const auto waitFor = [&](const std::function<bool()>& done, int timeoutMs) {

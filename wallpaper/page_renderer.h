@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -24,11 +25,12 @@ struct Rendering {
 };
 
 // Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's
-// device pixel ratio, and returns the image once it is fully painted. `today` stands in for the
-// clock the page's script reads. Raises std::runtime_error when the page cannot be loaded or
-// painted.
-// Today's message shows as resting on today would show it, unless `showToday` is false.
-Rendering RenderPage(const QString& page, QSize size, std::optional<QDate> today = {},
-                     bool showToday = true);
+// device pixel ratio, and returns the image once it is fully painted. `page` gives the page's
+// file once the engine is up, so that what makes the page can run while the engine starts. `today`
+// stands in for the clock the page's script reads. Raises std::runtime_error when the page cannot
+// be loaded or painted. Today's message shows as resting on today would show it, unless `showToday`
+// is false.
+Rendering RenderPage(const std::function<QString()>& page, QSize size,
+                     std::optional<QDate> today = {}, bool showToday = true);
 
 } // namespace dayvane::wallpaper

@@ -85,7 +85,8 @@ fs::path XdgBaseFolder(const Environment& environment, const char* variable, con
 
 Places Places::For(const Environment& environment) {
     return {XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") / "dayvane",
-            XdgBaseFolder(environment, "XDG_STATE_HOME", ".local/state") / "dayvane" / "wallpaper"};
+            XdgBaseFolder(environment, "XDG_STATE_HOME", ".local/state") / "dayvane" / "wallpaper",
+            XdgBaseFolder(environment, "XDG_CACHE_HOME", ".cache") / "dayvane" / "events"};
 }
 
 std::optional<std::string> SizeProblem(int width, int height, double scale) {

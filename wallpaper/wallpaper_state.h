@@ -18,6 +18,7 @@ std::filesystem::path XdgBaseFolder(const Environment& environment, const char* 
 struct Places {
     std::filesystem::path ImageFolder; // $XDG_DATA_HOME/dayvane
     std::filesystem::path StateFile;   // $XDG_STATE_HOME/dayvane/wallpaper
+    std::filesystem::path EventsCache; // $XDG_CACHE_HOME/dayvane/events
 
     // The state of a set under way, durable before the desktop is touched: after a crash it
     // names the image the desktop may show.

@@ -1,12 +1,16 @@
 // The events of a month as the user's iCalendar files give them, and the text each day gets.
 #include "tests/support/environment_guard.h"
 #include "tests/support/temp_folder.h"
+#include "wallpaper/calendars/events_cache.h"
 #include "wallpaper/calendars/month_events.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace dayvane::wallpaper::calendars {
 namespace {
@@ -202,6 +206,56 @@ TEST(Calendars, AFolderAndAFileTogetherAndABrokenOneAmongThem) {
         "The calendar " + folder.File("missing.ics") +
             " cannot be read: No such file or directory"};
     EXPECT_EQ(events.Problems, expected);
+}
+
+// An unchanged calendar is not parsed again; a changed one is, and a damaged cache is none.
+TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
+    TempFolder folder;
+    const std::filesystem::path calendar = folder.Path() / "c.ics";
+    const std::filesystem::path cacheFile = folder.Path() / "cache" / "events";
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:First\n")));
+    {
+        EventsCache cache(cacheFile);
+        MonthEvents events;
+        cache.AddCalendar(calendar.string(), 2027, 3, events);
+        EXPECT_EQ(DayText(events.Days[5]), "First<BR>");
+        cache.Save();
+    }
+    // The same file, as it stands to the system, with other text: the cache answers.
+    struct stat before {};
+    ASSERT_EQ(stat(calendar.c_str(), &before), 0);
+    {
+        std::FILE* same = std::fopen(calendar.c_str(), "r+");
+        const std::string other =
+            Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Other\n"));
+        ASSERT_EQ(std::fwrite(other.data(), 1, other.size(), same), other.size());
+        std::fclose(same);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, calendar.c_str(), times, 0), 0);
+    {
+        EventsCache cache(cacheFile);
+        MonthEvents events;
+        cache.AddCalendar(calendar.string(), 2027, 3, events);
+        EXPECT_EQ(DayText(events.Days[5]), "First<BR>");
+    }
+    // Changed as a calendar program changes it: read again.
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
+    {
+        EventsCache cache(cacheFile);
+        MonthEvents events;
+        cache.AddCalendar(calendar.string(), 2027, 3, events);
+        EXPECT_EQ(DayText(events.Days[5]), "Changed<BR>");
+        cache.Save();
+    }
+    EXPECT_EQ(std::filesystem::status(cacheFile).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    WriteBytes(cacheFile, "dayvane-events-cache 1\n99\ncut short");
+    EventsCache damaged(cacheFile);
+    MonthEvents events;
+    damaged.AddCalendar(calendar.string(), 2027, 3, events);
+    EXPECT_EQ(DayText(events.Days[5]), "Changed<BR>");
 }
 
 } // namespace
