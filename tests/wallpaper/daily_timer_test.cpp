@@ -2,12 +2,14 @@
 // every calendar day in every time zone, those whose clocks change at midnight included.
 #include "tests/support/temp_folder.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -28,10 +30,10 @@ std::pair<std::string, int> Output(const std::string& command) {
 }
 
 std::string OnCalendar() {
-    const std::string timer = ReadBytes(Units + "/dayvane-wallpaper.timer");
-    std::smatch found;
-    EXPECT_TRUE(std::regex_search(timer, found, std::regex("\nOnCalendar=([^\n]+)\n")));
-    return found[1];
+    const QString timer = QString::fromStdString(ReadBytes(Units + "/dayvane-wallpaper.timer"));
+    const auto found = QRegularExpression("\nOnCalendar=([^\n]+)\n").match(timer);
+    EXPECT_TRUE(found.hasMatch());
+    return found.captured(1).toStdString();
 }
 
 TEST(DailyTimer, UnitsAreSoundToSystemd) {
@@ -73,9 +75,9 @@ TEST_P(DailyTimerIn, FiresOnEveryDay) {
     ASSERT_EQ(status, 0) << output;
 
     std::set<std::string> days;
-    const std::regex elapse(R"((Next elapse|Iter\. #\d+): \w+ (\d{4}-\d\d-\d\d) )");
-    for (std::sregex_iterator at(output.begin(), output.end(), elapse), end; at != end; ++at)
-        days.insert((*at)[2]);
+    const QRegularExpression elapse(R"((Next elapse|Iter\. #\d+): \w+ (\d{4}-\d\d-\d\d) )");
+    for (auto at = elapse.globalMatch(QString::fromStdString(output)); at.hasNext();)
+        days.insert(at.next().captured(2).toStdString());
     std::tm day{};
     strptime(c.From, "%Y-%m-%d", &day);
     for (int n = 1; n <= c.Days; ++n) {
