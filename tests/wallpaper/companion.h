@@ -14,6 +14,10 @@
 
 namespace dayvane::test {
 
+inline QString Text(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
 struct CompanionRun {
     int ExitCode = -1;
     QString Output;

@@ -213,14 +213,16 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     TempFolder folder;
     const std::filesystem::path calendar = folder.Path() / "c.ics";
     const std::filesystem::path cacheFile = folder.Path() / "cache" / "events";
-    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:First\n")));
-    {
+    // What a run with the cache as it stands gives for the 5th, the cache kept after.
+    const auto fifth = [&] {
         EventsCache cache(cacheFile);
         MonthEvents events;
         cache.AddCalendar(calendar.string(), 2027, 3, events);
-        EXPECT_EQ(DayText(events.Days[5]), "First<BR>");
         cache.Save();
-    }
+        return DayText(events.Days[5]);
+    };
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:First\n")));
+    EXPECT_EQ(fifth(), "First<BR>");
     // The same file, as it stands to the system, with other text: the cache answers.
     struct stat before {};
     ASSERT_EQ(stat(calendar.c_str(), &before), 0);
@@ -233,29 +235,15 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     }
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, calendar.c_str(), times, 0), 0);
-    {
-        EventsCache cache(cacheFile);
-        MonthEvents events;
-        cache.AddCalendar(calendar.string(), 2027, 3, events);
-        EXPECT_EQ(DayText(events.Days[5]), "First<BR>");
-    }
+    EXPECT_EQ(fifth(), "First<BR>");
     // Changed as a calendar program changes it: read again.
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
-    {
-        EventsCache cache(cacheFile);
-        MonthEvents events;
-        cache.AddCalendar(calendar.string(), 2027, 3, events);
-        EXPECT_EQ(DayText(events.Days[5]), "Changed<BR>");
-        cache.Save();
-    }
+    EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(std::filesystem::status(cacheFile).permissions() &
                   (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
     WriteBytes(cacheFile, "dayvane-events-cache 1\n99\ncut short");
-    EventsCache damaged(cacheFile);
-    MonthEvents events;
-    damaged.AddCalendar(calendar.string(), 2027, 3, events);
-    EXPECT_EQ(DayText(events.Days[5]), "Changed<BR>");
+    EXPECT_EQ(fifth(), "Changed<BR>");
 }
 
 } // namespace

@@ -18,10 +18,6 @@ namespace {
 using calendar::Month;
 namespace fs = std::filesystem;
 
-QString Text(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 // What the window hands over for a page of `month` `year` at the top left for 1024 x 768.
 calendar::GenerateInputs InputsFor(Month month, int year, const std::string& destination) {
     calendar::GenerateInputs inputs;
@@ -47,6 +43,27 @@ QImage Rendered(const CompanionSession& session, const std::string& page, const 
     return QImage(image);
 }
 
+// A KDE session whose tool does nothing, with a page of `month` `year` written and what it was
+// written with handed over in a file.
+struct PageSession {
+    PageSession(Month month, int year)
+        : Inputs(InputsFor(month, year, Session.Path() / "mine.html")) {
+        Session.Set("XDG_CURRENT_DESKTOP", "KDE");
+        Session.AddTool("plasma-apply-wallpaperimage");
+    }
+
+    // Writes the page, and its inputs where the companion is given them.
+    void Write() const {
+        test::Write(Inputs);
+        WriteBytes(Session.Path() / "inputs", calendar::Serialize(Inputs));
+    }
+    QString InputsFile() const { return Text(Session.Path() / "inputs"); }
+    QString Page() const { return QString::fromStdString(Inputs.Settings.DestinationText); }
+
+    CompanionSession Session;
+    calendar::GenerateInputs Inputs;
+};
+
 struct TurnCase {
     const char* Name;
     Month PageMonth;
@@ -65,19 +82,14 @@ class MonthTurn : public testing::TestWithParam<TurnCase> {};
 
 TEST_P(MonthTurn, ShowsTodaysMonthWrittenAsThePageWasAndLeavesThePageAlone) {
     const TurnCase& c = GetParam();
-    CompanionSession session;
-    session.Set("XDG_CURRENT_DESKTOP", "KDE");
-    session.AddTool("plasma-apply-wallpaperimage");
-    calendar::GenerateInputs inputs =
-        InputsFor(c.PageMonth, c.PageYear, session.Path() / "mine.html");
-    inputs.Settings.StandardColor = "ff0000";
-    Write(inputs);
-    const std::string page = inputs.Settings.DestinationText;
+    PageSession given(c.PageMonth, c.PageYear);
+    given.Write();
+    const CompanionSession& session = given.Session;
+    const std::string page = given.Inputs.Settings.DestinationText;
     const std::string pageBefore = ReadBytes(page);
-    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
 
-    const CompanionRun run = session.Run({"--inputs", Text(session.Path() / "inputs"), "--size",
-                                          "1024x768", "--today", c.Today, Text(page)});
+    const CompanionRun run = session.Run(
+        {"--inputs", given.InputsFile(), "--size", "1024x768", "--today", c.Today, given.Page()});
 
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     const wallpaper::State state = *wallpaper::ReadState(session.StateFile());
@@ -107,19 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TurnCase>& param) { return param.param.Name; });
 
 TEST(MonthTurn, ARefreshWritesTheNewMonthFromTheKeptInputs) {
-    CompanionSession session;
-    session.Set("XDG_CURRENT_DESKTOP", "KDE");
-    session.AddTool("plasma-apply-wallpaperimage");
-    const calendar::GenerateInputs inputs =
-        InputsFor(Month::January, 2027, session.Path() / "mine.html");
-    Write(inputs);
-    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
-    ASSERT_EQ(
-        session
-            .Run({"--inputs", Text(session.Path() / "inputs"), "--size", "1024x768", "--today",
-                  "2027-01-31", QString::fromStdString(inputs.Settings.DestinationText)})
-            .ExitCode,
-        0);
+    PageSession given(Month::January, 2027);
+    given.Write();
+    const CompanionSession& session = given.Session;
+    ASSERT_EQ(session
+                  .Run({"--inputs", given.InputsFile(), "--size", "1024x768", "--today",
+                        "2027-01-31", given.Page()})
+                  .ExitCode,
+              0);
     fs::remove(session.Path() / "inputs"); // the companion keeps its own copy
 
     const CompanionRun refresh =
@@ -171,13 +178,10 @@ std::string Event(const std::string& uid, const std::string& summary) {
 // Today's events join today's message on the picture; an event added to the calendar is there
 // at the next refresh, which the calendar's path unit starts.
 TEST(CalendarEvents, ShowInTheMessagePanelAndFollowTheCalendar) {
-    CompanionSession session;
-    session.Set("XDG_CURRENT_DESKTOP", "KDE");
-    session.AddTool("plasma-apply-wallpaperimage");
-    calendar::GenerateInputs inputs = InputsFor(Month::March, 2027, session.Path() / "mine.html");
-    inputs.Messages.Append(15, "Typed<BR>");
-    Write(inputs);
-    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
+    PageSession given(Month::March, 2027);
+    given.Inputs.Messages.Append(15, "Typed<BR>");
+    given.Write();
+    const CompanionSession& session = given.Session;
     const fs::path events = session.Path() / "events.ics";
     WriteBytes(events, Events(Event("d", "Dentist & <b>hygienist</b>")));
     ShowCalendar(session, events);
@@ -191,9 +195,8 @@ TEST(CalendarEvents, ShowInTheMessagePanelAndFollowTheCalendar) {
         return QImage(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image));
     };
 
-    const CompanionRun set =
-        session.Run({"--inputs", Text(session.Path() / "inputs"), "--size", "1024x768", "--today",
-                     "2027-03-15", QString::fromStdString(inputs.Settings.DestinationText)});
+    const CompanionRun set = session.Run({"--inputs", given.InputsFile(), "--size", "1024x768",
+                                          "--today", "2027-03-15", given.Page()});
     ASSERT_EQ(set.ExitCode, 0) << set.Errors.toStdString();
     const QImage first = shown();
     EXPECT_EQ(first, expected("Dentist &amp; &lt;b&gt;hygienist&lt;/b&gt;<BR>"));
@@ -207,18 +210,13 @@ TEST(CalendarEvents, ShowInTheMessagePanelAndFollowTheCalendar) {
 }
 
 TEST(CalendarEvents, ACalendarThatCannotBeReadIsSaidAndTheBackgroundSetAllTheSame) {
-    CompanionSession session;
-    session.Set("XDG_CURRENT_DESKTOP", "KDE");
-    session.AddTool("plasma-apply-wallpaperimage");
-    const calendar::GenerateInputs inputs =
-        InputsFor(Month::March, 2027, session.Path() / "mine.html");
-    Write(inputs);
-    WriteBytes(session.Path() / "inputs", calendar::Serialize(inputs));
+    PageSession given(Month::March, 2027);
+    given.Write();
+    const CompanionSession& session = given.Session;
     ShowCalendar(session, session.Path() / "gone.ics");
 
     const CompanionRun run =
-        session.Run({"--inputs", Text(session.Path() / "inputs"), "--today", "2027-03-15",
-                     QString::fromStdString(inputs.Settings.DestinationText)});
+        session.Run({"--inputs", given.InputsFile(), "--today", "2027-03-15", given.Page()});
 
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_TRUE(run.Output.contains("The calendar " + Text(session.Path() / "gone.ics") +

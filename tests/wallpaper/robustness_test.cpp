@@ -27,10 +27,6 @@ namespace {
 using calendar::Month;
 namespace fs = std::filesystem;
 
-QString Text(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 const char* const Program = DAYVANE_WALLPAPER_PROGRAM;
 
 // The file a file: URI names, "" for anything else.

@@ -28,10 +28,6 @@ using calendar::Month;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-QString Text(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 wallpaper::State StateOf(const CompanionSession& session) {
     return wallpaper::ReadState(session.StateFile()).value_or(wallpaper::State{});
 }
@@ -345,27 +341,35 @@ TEST(StandInDesktop, NoRouteAtAllIsReported) {
         << run.Errors.toStdString();
 }
 
-// xfconfd started on a bus of the test's own, with two monitors' properties already there.
-TEST(XfceSession, SetsEveryLastImageProperty) {
-    CompanionSession session;
+// The steps, run in an Xfce session of its own: xfconfd started on a bus of the session's own,
+// with two monitors' last-image properties already there ($FIRST and $SECOND), the program as
+// $SET and a page as $PAGE. Gives what they print.
+QString InXfce(CompanionSession& session, const QString& steps) {
     session.Set("XDG_CURRENT_DESKTOP", "XFCE");
     const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
-    const char* first = "/backdrop/screen0/monitorHDMI-1/workspace0/last-image";
-    const char* second = "/backdrop/screen0/monitoreDP-1/workspace1/last-image";
-    const QString script =
-        QString("set -e\n"
-                "for p in %1 %2; do xfconf-query -c xfce4-desktop -p $p -n -t string -s old; done\n"
-                "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace0/"
-                "image-style -n -t int -s 5\n"
-                "\"%3\" \"%4\"\n"
-                "xfconf-query -c xfce4-desktop -p %1\n"
-                "xfconf-query -c xfce4-desktop -p %2\n"
-                "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace0/"
-                "image-style\n")
-            .arg(first, second, DAYVANE_WALLPAPER_PROGRAM, page);
+    const QString script = QString("set -e\n"
+                                   "FIRST=/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
+                                   "SECOND=/backdrop/screen0/monitoreDP-1/workspace1/last-image\n"
+                                   "SET=\"%1\"\nPAGE=\"%2\"\n"
+                                   "for p in $FIRST $SECOND; do\n"
+                                   "  xfconf-query -c xfce4-desktop -p $p -n -t string -s old\n"
+                                   "done\n")
+                               .arg(DAYVANE_WALLPAPER_PROGRAM, page) +
+                           steps;
+    return Output(session, "dbus-run-session", {"--", "sh", "-c", script});
+}
 
+TEST(XfceSession, SetsEveryLastImageProperty) {
+    CompanionSession session;
     const QString output =
-        Output(session, "dbus-run-session", {"--", "sh", "-c", script}).section("\n", -3);
+        InXfce(session, "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/"
+                        "workspace0/image-style -n -t int -s 5\n"
+                        "\"$SET\" \"$PAGE\"\n"
+                        "xfconf-query -c xfce4-desktop -p $FIRST\n"
+                        "xfconf-query -c xfce4-desktop -p $SECOND\n"
+                        "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/"
+                        "workspace0/image-style\n")
+            .section("\n", -3);
 
     const QString image = QString::fromStdString(StateOf(session).Image);
     ASSERT_FALSE(image.isEmpty()) << output.toStdString();
@@ -375,21 +379,12 @@ TEST(XfceSession, SetsEveryLastImageProperty) {
 // A background picked in Xfce's own settings, on one monitor, wins over the refresh.
 TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     CompanionSession session;
-    session.Set("XDG_CURRENT_DESKTOP", "XFCE");
-    const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
-    const char* first = "/backdrop/screen0/monitorHDMI-1/workspace0/last-image";
-    const char* second = "/backdrop/screen0/monitoreDP-1/workspace1/last-image";
-    const QString script =
-        QString("set -e\n"
-                "for p in %1 %2; do xfconf-query -c xfce4-desktop -p $p -n -t string -s old; done\n"
-                "\"%3\" \"%4\" > /dev/null\n"
-                "xfconf-query -c xfce4-desktop -p %2 -s /usr/share/backgrounds/mine.png\n"
-                "\"%3\" --refresh\n"
-                "xfconf-query -c xfce4-desktop -p %1\n"
-                "xfconf-query -c xfce4-desktop -p %2\n")
-            .arg(first, second, DAYVANE_WALLPAPER_PROGRAM, page);
-
-    const QString output = Output(session, "dbus-run-session", {"--", "sh", "-c", script});
+    const QString output = InXfce(session, "\"$SET\" \"$PAGE\" > /dev/null\n"
+                                           "xfconf-query -c xfce4-desktop -p $SECOND -s "
+                                           "/usr/share/backgrounds/mine.png\n"
+                                           "\"$SET\" --refresh\n"
+                                           "xfconf-query -c xfce4-desktop -p $FIRST\n"
+                                           "xfconf-query -c xfce4-desktop -p $SECOND\n");
 
     const QString image = QString::fromStdString(StateOf(session).Image);
     ASSERT_FALSE(image.isEmpty()) << output.toStdString();

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,18 +121,8 @@ std::string CalendarKey(const std::string& path, int year, int month) {
     if (!S_ISDIR(status.st_mode))
         return key + StatusKey(path, status);
     // A folder of events: every .ics file in it as it stands.
-    std::vector<std::string> files;
-    if (DIR* listing = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (!name.starts_with('.') && name.ends_with(".ics"))
-                files.push_back(path + "/" + std::string(name));
-        }
-        closedir(listing);
-    }
-    std::sort(files.begin(), files.end());
     key += StatusKey(path, status);
-    for (const std::string& file : files) {
+    for (const std::string& file : CalendarFilesIn(path)) {
         if (stat(file.c_str(), &status) != 0)
             return {};
         key += StatusKey(file, status);

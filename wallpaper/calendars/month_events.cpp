@@ -225,8 +225,8 @@ std::string ReadCalendarFile(const std::string& path, std::string& why) {
     return why.empty() ? text : std::string();
 }
 
-// The .ics files of a folder, a file for each event; what an editor or a sync tool has under
-// way (hidden, or ending in "~" or ".tmp") is left alone.
+} // namespace
+
 std::vector<std::string> CalendarFilesIn(const std::string& folder) {
     std::vector<std::string> files;
     if (DIR* listing = opendir(folder.c_str())) {
@@ -240,8 +240,6 @@ std::vector<std::string> CalendarFilesIn(const std::string& folder) {
     std::sort(files.begin(), files.end());
     return files;
 }
-
-} // namespace
 
 void AddCalendar(const std::string& path, int year, int month, MonthEvents& events) {
     struct stat status {};

@@ -33,6 +33,10 @@ void AddMonthEvents(std::string_view text, const std::string& source, int year, 
 // be read, or is not a regular file, is a problem.
 void AddCalendar(const std::string& path, int year, int month, MonthEvents& events);
 
+// The .ics files of a folder of events, sorted; what an editor or a sync tool has under way
+// (hidden files) is left alone.
+std::vector<std::string> CalendarFilesIn(const std::string& folder);
+
 // The text a day's events add to its message: one line each, "HH:MM Summary" or "Summary",
 // escaped for HTML and ended by "<BR>", as a memo's lines are; at most MaxDayCharacters
 // characters of summaries and times, cut with "…" at a whole character.
