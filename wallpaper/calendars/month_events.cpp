@@ -304,7 +304,7 @@ std::string_view Leading(std::string_view text, std::size_t count) {
 std::string LineOf(const DayEvent& event) {
     if (event.Minute < 0)
         return event.Summary;
-    char time[8];
+    char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d ", event.Minute / 60 % 24, event.Minute % 60);
     return time + event.Summary;
 }
