@@ -79,18 +79,19 @@ QString Path(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// What the desktop may show before this run: the image of the last state, and the one a run cut
-// short between setting the desktop and keeping its state may have left it with.
+// What the desktop may show before this run: the image of the last state, and those runs cut
+// short between setting the desktop and keeping their state may have left it with.
 struct Before {
     std::optional<State> Last;
-    std::optional<State> Pending;
+    std::vector<State> Pending;
+    std::vector<fs::path> PendingFiles;
 
     std::vector<fs::path> Images() const {
         std::vector<fs::path> images;
-        for (const auto* state : {&Last, &Pending}) {
-            if (*state)
-                images.emplace_back((*state)->Image);
-        }
+        if (Last)
+            images.emplace_back(Last->Image);
+        for (const State& state : Pending)
+            images.emplace_back(state.Image);
         return images;
     }
 };
@@ -103,10 +104,14 @@ Before ReadBefore(const Places& places, const StatusFunction& status) {
     } catch (const std::runtime_error& error) {
         status(QString::fromStdString(error.what()) + "; it is written anew");
     }
-    try {
-        before.Pending = ReadState(places.PendingFile());
-    } catch (const std::runtime_error&) {
-        // a pending state cut short names nothing that was set
+    before.PendingFiles = places.PendingFiles();
+    for (const fs::path& file : before.PendingFiles) {
+        try {
+            if (const std::optional<State> pending = ReadState(file))
+                before.Pending.push_back(*pending);
+        } catch (const std::runtime_error&) {
+            // a pending state is saved whole or not at all; one that is not a state names nothing
+        }
     }
     return before;
 }
@@ -224,7 +229,7 @@ void Remove(const fs::path& file) {
 // desktop may already name the new one, so that it never names a missing file. Gives the
 // sentence to add to the failure.
 std::string Undo(const Route& route, const Before& before, const fs::path& image,
-                 const Places& places, const SetFailure& failure) {
+                 const fs::path& pending, const SetFailure& failure) {
     const bool sameDesktop = before.Last && before.Last->Desktop == route.Name;
     if (failure.Touched() && !sameDesktop)
         return "; the new image stays at " + image.string() + ", which the desktop may show";
@@ -236,7 +241,8 @@ std::string Undo(const Route& route, const Before& before, const fs::path& image
                    std::string(again.what()) + "), so the new image stays at " + image.string();
         }
     }
-    Remove(places.PendingFile());
+    Remove(pending);
+    Remove(Places::InputsOf(pending));
     Remove(image);
     return failure.Touched() ? "; the previous background was put back" : "";
 }
@@ -278,15 +284,17 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
                rendering.Image.devicePixelRatio(),
                before.Last ? before.Last->DailyRefresh : State::Refresh::Off,
                request.Inputs.has_value()};
+    const fs::path pending = places.NewPendingFile();
     try {
         // On disk for good before the desktop is pointed at it, and the state that names it too.
         Save(rendering, image);
-        WriteState(places.PendingFile(), next);
+        WriteState(pending, next);
         if (request.Inputs)
-            KeepInputs(places.PendingInputsFile(), *request.Inputs);
+            KeepInputs(Places::InputsOf(pending), *request.Inputs);
     } catch (...) {
         Remove(image);
-        Remove(places.PendingFile());
+        Remove(pending);
+        Remove(Places::InputsOf(pending));
         throw;
     }
 
@@ -294,16 +302,28 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     try {
         SetBackground(route, Path(image));
     } catch (const SetFailure& failure) {
-        throw std::runtime_error(failure.what() + Undo(route, before, image, places, failure));
+        throw std::runtime_error(failure.what() + Undo(route, before, image, pending, failure));
     }
-    if (request.Inputs)
-        CommitState(places.PendingInputsFile(), places.InputsFile());
-    else
-        Remove(places.InputsFile());
-    CommitState(places.PendingFile(), places.StateFile);
-    std::vector<fs::path> kept = before.Images();
-    kept.push_back(image);
-    RemoveImagesExcept(places.ImageFolder, kept);
+    // The desktop shows the new image: from here on nothing is a failure. A state that cannot
+    // be kept stays pending, and the next run keeps the image it names.
+    try {
+        if (request.Inputs)
+            CommitState(Places::InputsOf(pending), places.InputsFile());
+        else
+            Remove(places.InputsFile());
+        CommitState(pending, places.StateFile);
+        // The desktop names this run's image now: what runs cut short left names nothing.
+        for (const fs::path& earlier : before.PendingFiles) {
+            Remove(earlier);
+            Remove(Places::InputsOf(earlier));
+        }
+        std::vector<fs::path> kept = before.Images();
+        kept.push_back(image);
+        RemoveImagesExcept(places.ImageFolder, kept);
+    } catch (const std::exception& error) {
+        status("The background is set, but its state could not be kept: " +
+               QString::fromStdString(error.what()));
+    }
 
     KeepTheRefreshGoing(next, request.Calendars, places, environment, status);
     QString done =

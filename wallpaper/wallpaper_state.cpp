@@ -89,6 +89,25 @@ Places Places::For(const Environment& environment) {
             XdgBaseFolder(environment, "XDG_CACHE_HOME", ".cache") / "dayvane" / "events"};
 }
 
+fs::path Places::NewPendingFile() const {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return StateFile.string() + ".pending-" + std::to_string(getpid()) + "-" + std::to_string(now);
+}
+
+std::vector<fs::path> Places::PendingFiles() const {
+    const std::string prefix = StateFile.filename().string() + ".pending-";
+    std::vector<fs::path> pending;
+    std::error_code error;
+    for (fs::directory_iterator entry(StateFile.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with(".inputs") && !name.ends_with(".tmp"))
+            pending.push_back(entry->path());
+    }
+    std::sort(pending.begin(), pending.end());
+    return pending;
+}
+
 std::optional<std::string> SizeProblem(int width, int height, double scale) {
     if (!std::isfinite(scale) || scale < MinScale || scale > MaxScale) {
         std::ostringstream text;

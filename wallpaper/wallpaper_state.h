@@ -20,15 +20,19 @@ struct Places {
     std::filesystem::path StateFile;   // $XDG_STATE_HOME/dayvane/wallpaper
     std::filesystem::path EventsCache; // $XDG_CACHE_HOME/dayvane/events
 
-    // The state of a set under way, durable before the desktop is touched: after a crash it
-    // names the image the desktop may show.
-    std::filesystem::path PendingFile() const { return StateFile.string() + ".pending"; }
+    // The states of sets under way, each durable before the desktop is touched: after a crash
+    // each names an image the desktop may show, until a set is done. One for each run, so that
+    // a run cut short never hides what an earlier one left.
+    std::filesystem::path NewPendingFile() const;
+    std::vector<std::filesystem::path> PendingFiles() const;
     // Held by the one run that may change the background.
     std::filesystem::path LockFile() const { return StateFile.parent_path() / "lock"; }
     // What the page was written with, so that each month's page can be written alike; and the
     // same for a set under way.
     std::filesystem::path InputsFile() const { return StateFile.parent_path() / "inputs"; }
-    std::filesystem::path PendingInputsFile() const { return InputsFile().string() + ".pending"; }
+    static std::filesystem::path InputsOf(const std::filesystem::path& pending) {
+        return pending.string() + ".inputs";
+    }
     // The page of the current month written from those inputs.
     std::filesystem::path MonthPage() const { return ImageFolder / "month.html"; }
 

@@ -78,6 +78,12 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
 
+    // On the box: a check box takes clicks on its box and its text only.
+    void Tick(const QString& name) {
+        auto* box = Find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+
     template <class T> T* Find(const QString& name) const {
         T* child = window_->findChild<T*>(name);
         if (child == nullptr)
@@ -174,7 +180,7 @@ private slots:
                  QStringList{Path("holidays.ics")});
 
         list->item(0)->setCheckState(Qt::Unchecked);
-        QTest::mouseClick(Find<QCheckBox>("ShowToday"), Qt::LeftButton);
+        Tick("ShowToday");
         const BackgroundSettings kept =
             ReadBackgroundSettings(Environment::OfThisProcess(), nullptr);
         QVERIFY(kept.ShownCalendars().isEmpty());
@@ -203,7 +209,7 @@ private slots:
         QCOMPARE(test::ReadBytes(folder_->Path() / "config" / "dayvane" / "background.conf"),
                  "[General\n\x01\x02");
 
-        QTest::mouseClick(Find<QCheckBox>("ShowToday"), Qt::LeftButton);
+        Tick("ShowToday");
 
         QVERIFY(problem->isHidden());
         QString again;

@@ -139,11 +139,12 @@ TEST_F(GnomeSession, RefreshSetsTheLastPageAgainAndStopDisablesTheTimer) {
     const CompanionRun stop = session_.Run({"--stop"});
     ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
     const std::vector<std::string> calls = session_.ToolCalls();
-    ASSERT_GE(calls.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 8, calls.end()),
+    ASSERT_GE(calls.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 13, calls.end()),
               (std::vector<std::string>{"systemctl", "--user", "disable", "--now",
-                                        "dayvane-wallpaper.timer", "systemctl", "--user",
-                                        "daemon-reload"}));
+                                        "dayvane-wallpaper.timer", "systemctl", "--user", "disable",
+                                        "--now", "dayvane-wallpaper-calendars.path", "systemctl",
+                                        "--user", "daemon-reload"}));
     // Everything it wrote for the refresh is gone; a set starts the refresh again.
     EXPECT_FALSE(
         fs::exists(session_.Path() / "config" / "systemd" / "user" / "dayvane-wallpaper.timer"));
