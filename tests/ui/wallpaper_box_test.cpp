@@ -236,7 +236,7 @@ private slots:
         ShowWindow({QString::fromStdString(program), GnomeHint});
         FillInFebruary2015();
         Tick();
-        const long before = PeakMemoryKiB();
+        [[maybe_unused]] const long before = PeakMemoryKiB();
 
         QVERIFY(!GenerateWithRunSeenAtAlert());
 
