@@ -60,14 +60,16 @@ private:
         QVERIFY(listen(manager_, 8) == 0);
     }
 
-    // Sets a page as the background through the real program.
-    void SetPage() {
+    // Sets a page as the background through the real program; whether it did.
+    bool SetPage() {
         test::WriteBytes(folder_->Path() / "page.html",
                          "<HTML><BODY BGCOLOR=000000><font color=ff0000>May</font></BODY></HTML>");
         QProcess set;
         set.start(DAYVANE_WALLPAPER_PROGRAM, {"--size", "320x200", Path("page.html")});
-        QVERIFY(set.waitForFinished(60000));
-        QCOMPARE(set.exitCode(), 0);
+        const bool done = set.waitForFinished(60000) && set.exitCode() == 0;
+        if (!done)
+            qWarning("%s", set.readAllStandardError().constData());
+        return done;
     }
 
     void ShowWindow() {
@@ -131,7 +133,7 @@ private slots:
     }
 
     void showsTheBackgroundAndStopsAndStartsTheDailyRefresh() {
-        SetPage();
+        QVERIFY(SetPage());
         ShowWindow();
         QVERIFY(!Find<QLabel>("Thumbnail")->pixmap().isNull());
         QVERIFY(Find<QLabel>("PageLabel")->text().contains(Path("page.html")));
@@ -152,7 +154,7 @@ private slots:
     }
 
     void refreshNowSaysEachStepAndShowsTheNewImage() {
-        SetPage();
+        QVERIFY(SetPage());
         ShowWindow();
         const std::string before =
             ReadState(Places::For(Environment::OfThisProcess()).StateFile)->Image;
@@ -218,7 +220,7 @@ private slots:
     }
 
     void keyboardReachesEveryControlInOrder() {
-        SetPage();
+        QVERIFY(SetPage());
         ShowWindow();
         QCOMPARE(QApplication::focusWidget()->objectName(), "RefreshNow");
         for (const char* next :
@@ -230,7 +232,7 @@ private slots:
 
     // Whatever the scale: every caption shown whole, the window on the screen.
     void textsFit() {
-        SetPage();
+        QVERIFY(SetPage());
         ShowWindow();
         for (QPushButton* button : window_->findChildren<QPushButton*>())
             QVERIFY2(button->width() >= button->sizeHint().width(),
