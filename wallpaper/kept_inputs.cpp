@@ -1,13 +1,12 @@
 #include "wallpaper/kept_inputs.h"
 
+#include "platform/regular_file.h"
 #include "wallpaper/file_error.h"
 #include "wallpaper/saved_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dayvane::wallpaper {
@@ -16,7 +15,7 @@ namespace {
 
 constexpr std::size_t Chunk = 64 * 1024;
 
-// Everything the descriptor holds, one byte past the bound at most.
+// Everything the window hands over on standard input, one byte past the bound at most.
 std::string ReadBounded(int fd) {
     std::string bytes;
     for (;;) {
@@ -43,23 +42,16 @@ calendar::GenerateInputs ReadInputs(std::FILE* stream) {
 }
 
 calendar::GenerateInputs ReadKeptInputs(const std::filesystem::path& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw FileError("read the kept inputs", file, errno);
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
+    const platform::RegularFileContent content =
+        platform::ReadRegularFile(file, calendar::MaxInputsBytes);
+    using Outcome = platform::RegularFileContent::Outcome;
+    if (content.Result == Outcome::Failed)
+        throw FileError("read the kept inputs", file, content.Errno);
+    if (content.Result == Outcome::NotRegular)
         throw std::runtime_error("The kept inputs " + file.string() + " are not a regular file");
-    }
-    std::string bytes;
-    try {
-        bytes = ReadBounded(fd);
-    } catch (...) {
-        close(fd);
-        throw;
-    }
-    close(fd);
-    return calendar::ParseInputs(bytes);
+    if (content.Result == Outcome::TooLarge)
+        throw std::runtime_error("The kept inputs " + file.string() + " are too long");
+    return calendar::ParseInputs(content.Text);
 }
 
 void KeepInputs(const std::filesystem::path& file, const calendar::GenerateInputs& inputs) {

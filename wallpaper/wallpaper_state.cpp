@@ -1,5 +1,6 @@
 #include "wallpaper/wallpaper_state.h"
 
+#include "platform/regular_file.h"
 #include "wallpaper/file_error.h"
 #include "wallpaper/saved_file.h"
 
@@ -38,30 +39,6 @@ bool IsImageBeingWritten(const fs::path& file) {
 
 std::runtime_error Damaged(const fs::path& file, const std::string& why) {
     return std::runtime_error("The state file " + file.string() + " is damaged: " + why);
-}
-
-// The file's bytes, read without waiting and within bounds: a pipe or a device under the
-// state's name must neither hang nor flood a run.
-std::string ReadBounded(const fs::path& file, int& error) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = errno;
-        return {};
-    }
-    struct stat status {};
-    std::string bytes;
-    if (fstat(fd, &status) != 0) {
-        error = errno;
-    } else if (!S_ISREG(status.st_mode)) {
-        error = -1;
-    } else {
-        bytes.resize(MaxStateBytes + 1);
-        const ssize_t got = read(fd, bytes.data(), bytes.size());
-        error = got < 0 ? errno : 0;
-        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return bytes;
 }
 
 bool ParseSize(const std::string& text, State& state) {
@@ -122,16 +99,18 @@ std::optional<std::string> SizeProblem(int width, int height, double scale) {
 }
 
 std::optional<State> ReadState(const fs::path& file) {
-    int error = 0;
-    const std::string bytes = ReadBounded(file, error);
-    if (error == ENOENT)
+    // A pipe or a device under the state's name must neither hang nor flood a run.
+    const platform::RegularFileContent content = platform::ReadRegularFile(file, MaxStateBytes);
+    using Outcome = platform::RegularFileContent::Outcome;
+    if (content.Result == Outcome::Failed && content.Errno == ENOENT)
         return std::nullopt;
-    if (error == -1)
+    if (content.Result == Outcome::NotRegular)
         throw Damaged(file, "it is not a regular file");
-    if (error != 0)
-        throw FileError("read the state file", file, error);
-    if (bytes.size() > MaxStateBytes)
+    if (content.Result == Outcome::TooLarge)
         throw Damaged(file, "it is too long");
+    if (content.Result == Outcome::Failed)
+        throw FileError("read the state file", file, content.Errno);
+    const std::string& bytes = content.Text;
 
     State state;
     bool sized = false;

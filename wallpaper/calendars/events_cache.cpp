@@ -1,5 +1,7 @@
 #include "wallpaper/calendars/events_cache.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -53,22 +55,6 @@ bool NextField(std::string_view& text, std::string& value) {
 bool Number(const std::string& text, int& number) {
     const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && at == text.data() + text.size();
-}
-
-std::string ReadCache(const std::filesystem::path& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {};
-    struct stat status {};
-    std::string text;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::size_t>(status.st_size) <= MaxCacheBytes) {
-        text.resize(static_cast<std::size_t>(status.st_size));
-        if (read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            text.clear();
-    }
-    close(fd);
-    return text;
 }
 
 // Entries: key, then the number of events and of problems, then each event's day, minute and
@@ -131,7 +117,7 @@ std::string CalendarKey(const std::string& path, int year, int month) {
 }
 
 EventsCache::EventsCache(std::filesystem::path file)
-    : file_(std::move(file)), kept_(Parse(ReadCache(file_))) {}
+    : file_(std::move(file)), kept_(Parse(platform::ReadRegularFile(file_, MaxCacheBytes).Text)) {}
 
 void EventsCache::AddCalendar(const std::string& path, int year, int month, MonthEvents& events) {
     const std::string key = CalendarKey(path, year, month);

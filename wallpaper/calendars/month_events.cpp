@@ -1,5 +1,7 @@
 #include "wallpaper/calendars/month_events.h"
 
+#include "platform/regular_file.h"
+
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -7,12 +9,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace dayvane::wallpaper::calendars {
 
@@ -191,41 +191,7 @@ void AddMonthEvents(std::string_view text, const std::string& source, int year, 
                          [](const DayEvent& a, const DayEvent& b) { return a.Minute < b.Minute; });
 }
 
-namespace {
-
-// A calendar file's text, read without waiting and within the bound; empty with the reason in
-// `why` when it cannot be.
-std::string ReadCalendarFile(const std::string& path, std::string& why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return {};
-    }
-    struct stat status {};
-    std::string text;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        why = "it is not a regular file";
-    } else if (static_cast<std::size_t>(status.st_size) > MaxCalendarBytes) {
-        why = "it is larger than a calendar can be";
-    } else {
-        text.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                why = n < 0 ? std::strerror(errno) : "it was cut short while being read";
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-    }
-    close(fd);
-    return why.empty() ? text : std::string();
-}
-
-} // namespace
+namespace {} // namespace
 
 std::vector<std::string> CalendarFilesIn(const std::string& folder) {
     std::vector<std::string> files;
@@ -248,13 +214,17 @@ void AddCalendar(const std::string& path, int year, int month, MonthEvents& even
             AddCalendar(file, year, month, events);
         return;
     }
-    std::string why;
-    const std::string text = ReadCalendarFile(path, why);
-    if (!why.empty()) {
+    const platform::RegularFileContent content = platform::ReadRegularFile(path, MaxCalendarBytes);
+    using Outcome = platform::RegularFileContent::Outcome;
+    if (content.Result != Outcome::Read) {
+        const std::string why = content.Result == Outcome::NotRegular ? "it is not a regular file"
+                                : content.Result == Outcome::TooLarge
+                                    ? "it is larger than a calendar can be"
+                                    : std::strerror(content.Errno);
         events.Problems.push_back("The calendar " + path + " cannot be read: " + why);
         return;
     }
-    AddMonthEvents(text, path, year, month, events);
+    AddMonthEvents(content.Text, path, year, month, events);
 }
 
 namespace {
