@@ -6,7 +6,8 @@
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
 #include "calendar/progress_bar.h"
-#include "wallpaper/calendars/month_events.h"
+#include "wallpaper/events/day_text.h"
+#include "wallpaper/events/ical_reader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,8 +62,8 @@ long ReadingPeakKiB(const fs::path& calendar) {
     const pid_t child = fork();
     if (child == 0) {
         const long before = PeakKiB();
-        dayvane::wallpaper::calendars::MonthEvents events;
-        dayvane::wallpaper::calendars::AddCalendar(calendar.string(), 2027, 3, events);
+        dayvane::wallpaper::events::MonthEvents events;
+        dayvane::wallpaper::events::ReadCalendar(calendar.string(), 2027, 3, events);
         const long grown = PeakKiB() - before;
         [[maybe_unused]] const ssize_t written = write(report[1], &grown, sizeof grown);
         _exit(0);
@@ -125,8 +126,8 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
         const auto started = Clock::now();
-        wallpaper::calendars::MonthEvents events;
-        wallpaper::calendars::AddCalendar(calendarFile.string(), 2027, 3, events);
+        wallpaper::events::MonthEvents events;
+        wallpaper::events::ReadCalendar(calendarFile.string(), 2027, 3, events);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     }
     std::printf("5,000 events, 200 recurring, expanded for March 2027, %d runs: median %.1f ms "

@@ -1,6 +1,8 @@
 #include "platform/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +23,19 @@ RegularFileContent ReadRegularFile(const std::string& path, std::size_t most) {
         content.Errno = errno;
     } else if (!S_ISREG(status.st_mode)) {
         content.Result = RegularFileContent::Outcome::NotRegular;
+    } else if (static_cast<std::uintmax_t>(status.st_size) > most) {
+        content.Result = RegularFileContent::Outcome::TooLarge;
     } else {
-        // One byte past the bound tells a file that grew past it while being read.
-        content.Text.resize(most + 1);
+        // Room for the size the file has now and one byte more, which tells a file that grew
+        // while being read; it grows only while the file does, and never past the bound.
+        content.Text.resize(static_cast<std::size_t>(status.st_size) + 1);
         std::size_t got = 0;
-        while (got < content.Text.size()) {
+        for (;;) {
+            if (got == content.Text.size()) {
+                if (got > most)
+                    break;
+                content.Text.resize(std::min(most + 1, got * 2));
+            }
             const ssize_t n = read(fd, content.Text.data() + got, content.Text.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;

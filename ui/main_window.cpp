@@ -9,6 +9,7 @@
 #include "ui/pickers.h"
 #include "ui/text_entry.h"
 #include "ui_main_window.h"
+#include "wallpaper/client/protocol.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -76,10 +77,10 @@ private:
 
 } // namespace
 
-TMainP::TMainP(TAlert& alert, DateReaderSource dates, WallpaperRunner::Setup wallpaper)
+TMainP::TMainP(TAlert& alert, DateReaderSource dates, wallpaper::Runner::Setup wallpaper)
     : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)),
-      wallpaper_(new WallpaperRunner(std::move(wallpaper), this)), SaveDestin(NewSaveDestin(this)),
-      Bkimaged(NewBkimaged(this)), FontD(NewFontD(this)),
+      wallpaper_(new wallpaper::Runner(std::move(wallpaper), this)),
+      SaveDestin(NewSaveDestin(this)), Bkimaged(NewBkimaged(this)), FontD(NewFontD(this)),
       scolord(new ColorDialog(this, "scolord", Red)),
       dcolord(new ColorDialog(this, "dcolord", Lime)),
       mcolord(new ColorDialog(this, "mcolord", Blue)) {
@@ -120,8 +121,8 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates, WallpaperRunner::Setup wal
     connect(ui->dcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::dcolorbClick));
     connect(ui->mcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::mcolorbClick));
     connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
-    connect(wallpaper_, &WallpaperRunner::StatusChanged, this, &TMainP::WallpaperStatus);
-    connect(wallpaper_, &WallpaperRunner::Failed, this, &TMainP::WallpaperFailed);
+    connect(wallpaper_, &wallpaper::Runner::StatusChanged, this, &TMainP::WallpaperStatus);
+    connect(wallpaper_, &wallpaper::Runner::Failed, this, &TMainP::WallpaperFailed);
     FormCreate();
 }
 
@@ -240,8 +241,9 @@ void TMainP::GenarateClick() {
         // "--" before the page: a page whose name begins with "-" is a page all the same.
         const QString page =
             QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath();
-        wallpaper_->Start({"--inputs", "-", "--", page},
-                          QByteArray::fromStdString(calendar::Serialize(inputs)));
+        wallpaper_->Start(
+            {wallpaper::Argument(wallpaper::protocol::option::Inputs), "-", "--", page},
+            QByteArray::fromStdString(calendar::Serialize(inputs)));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "calendar/day_messages.h"
 #include "platform/date_reader.h"
-#include "ui/wallpaper_runner.h"
+#include "wallpaper/client/runner.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -40,8 +40,9 @@ public:
     // Where Generate gets the system's date reader from at the moment it runs.
     using DateReaderSource = std::function<platform::DateReader()>;
 
-    explicit TMainP(TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem,
-                    WallpaperRunner::Setup wallpaper = WallpaperRunner::Setup::FromEnvironment());
+    explicit TMainP(
+        TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem,
+        wallpaper::Runner::Setup wallpaper = wallpaper::Runner::Setup::FromEnvironment());
     ~TMainP() override;
 
     TAboutBox* AboutBox() const;
@@ -75,7 +76,7 @@ private:
     DateReaderSource dates_;
     calendar::DayMessages dayMessages_;
     QPointer<TAboutBox> aboutBox_;
-    WallpaperRunner* wallpaper_;
+    wallpaper::Runner* wallpaper_;
     QString wallpaperStatus_;
 
     // The standard dialogs, owned by the window and kept for the whole run.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallpaper/desktop_route.h"
+#include "wallpaper/client/route.h"
 
 #include <QDBusMessage>
 #include <QString>
@@ -23,7 +23,7 @@ private:
     bool touched_;
 };
 
-// Makes the image the background through the route's own tool or the desktop portal. Raises
+// Makes the image the background through the route's own tool, or the desktop portal. Raises
 // SetFailure when the desktop does not take it.
 void SetBackground(const Route& route, const QString& image);
 
@@ -31,7 +31,13 @@ void SetBackground(const Route& route, const QString& image);
 // desktop cannot be read back. Raises std::runtime_error when the tool fails.
 std::optional<bool> ShowsImage(const Route& route, const QString& image);
 
-// The portal's request for an open image file, `token` naming the request's answer.
+// Whether the user has chosen another background on the desktop since `image`, the last one of
+// ours. A desktop that cannot be read back, or not now, keeps being set.
+bool ChangedOnTheDesktop(const Route& route, const std::string& image);
+
+// The desktop portal's half, over D-Bus (portal_bus.cpp): sets the image, raising SetFailure;
+// and the request it sends for an open image file, `token` naming the request's answer.
+void SetThroughPortal(const QString& image);
 QDBusMessage PortalRequest(int imageFd, const QString& token);
 
 } // namespace dayvane::wallpaper

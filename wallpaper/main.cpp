@@ -1,26 +1,33 @@
 // dayvane-wallpaper: renders a Dayvane calendar page and makes it the desktop background.
-#include "wallpaper/background_job.h"
-#include "wallpaper/daily_refresh.h"
-#include "wallpaper/engine_session.h"
-#include "wallpaper/kept_inputs.h"
-#include "wallpaper/protocol.h"
-#include "wallpaper/window/background_window.h"
+// Without arguments it hands over to the Dayvane Background window, which does not load the
+// browser engine.
+#include "platform/saved_file.h"
+#include "wallpaper/client/protocol.h"
+#include "wallpaper/client/route.h"
+#include "wallpaper/command_line.h"
+#include "wallpaper/refresh/policy.h"
+#include "wallpaper/render/engine_session.h"
+#include "wallpaper/render/page_renderer.h"
+#include "wallpaper/render/page_to_show.h"
+#include "wallpaper/set_background.h"
+#include "wallpaper/state/kept_inputs.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QRegularExpression>
 #include <QScreen>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace dayvane;
 using namespace dayvane::wallpaper;
 
 // Qt's and the engine's own notes ("Sandboxing disabled by user." and the like) say nothing a
@@ -41,42 +48,31 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "%s%s\n", protocol::ComplaintPrefix.data(), message.c_str());
 }
 
-int Usage(const QString& message) {
-    Complain(message.toLocal8Bit().toStdString() + "\nTry 'dayvane-wallpaper --help'.");
-    return protocol::UsageError;
-}
-
 // The arguments with a page whose relative name begins with "-" but holds a "/" taken as the
-// page it names, never as options.
-std::vector<char*> PagesKeptApart(int argc, char** argv, std::vector<std::string>& storage) {
-    storage.assign(argv, argv + argc);
-    for (std::size_t n = 1; n < storage.size(); ++n) {
-        if (storage[n] == "--")
-            break;
+// page it names, never as an option of ours or of Qt's. The application keeps them for as long as
+// it lives.
+char** PagesKeptApart(int argc, char** argv) {
+    static std::vector<std::string> storage(argv, argv + argc);
+    static std::vector<char*> kept;
+    for (std::size_t n = 1; n < storage.size() && storage[n] != "--"; ++n) {
         if (storage[n].starts_with('-') && !storage[n].starts_with("--") &&
             storage[n].find('/') != std::string::npos)
             storage[n] = "./" + storage[n];
     }
-    std::vector<char*> kept;
     for (std::string& argument : storage)
         kept.push_back(argument.data());
     kept.push_back(nullptr);
-    return kept;
+    return kept.data();
 }
 
-bool HasArgument(int argc, char** argv, const char* wanted) {
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], wanted) == 0)
-            return true;
-    }
-    return false;
-}
-
-std::optional<QSize> ParseSize(const QString& text) {
-    const auto match = QRegularExpression(R"(^(\d{1,6})x(\d{1,6})$)").match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+// The window is a program of its own beside this one; it takes this one's place.
+int ShowWindow(char** argv) {
+    const std::string window =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dayvane-background";
+    execv(window.c_str(), argv);
+    Complain("The Dayvane Background window " + window +
+             " cannot be started: " + std::strerror(errno));
+    return protocol::Failed;
 }
 
 double ScreenScale() {
@@ -84,36 +80,108 @@ double ScreenScale() {
     return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
-QSize ScreenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        throw std::runtime_error("There is no screen to take the background's size from");
-    return screen->size();
+// The size asked for, else the screen's; raises std::runtime_error for a size the engine must
+// not be asked to draw.
+QSize SizeFor(const CommandLine& line, QSize otherwise) {
+    if (line.Size)
+        return *line.Size;
+    if (!otherwise.isValid()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr)
+            throw std::runtime_error("There is no screen to take the background's size from");
+        otherwise = screen->size();
+    }
+    if (const auto problem = SizeProblem(otherwise.width(), otherwise.height(), ScreenScale()))
+        throw std::runtime_error("The background cannot be rendered at " +
+                                 std::to_string(otherwise.width()) + "x" +
+                                 std::to_string(otherwise.height()) + ": " + *problem);
+    return otherwise;
 }
 
-dayvane::calendar::GenerateInputs InputsFrom(const QString& source) {
-    if (source == "-")
-        return ReadInputs(stdin);
-    return ReadKeptInputs(source.toStdString());
+RenderRequest PageRequest(const CommandLine& line) {
+    RenderRequest request;
+    request.Page = line.Page;
+    request.Today = line.Today;
+    request.Size = SizeFor(line, {});
+    if (line.Inputs == "-")
+        request.Inputs = ReadInputs(stdin);
+    else if (!line.Inputs.isEmpty())
+        request.Inputs = ReadKeptInputs(line.Inputs.toStdString());
+    return request;
 }
 
-// Without arguments: the Dayvane Background window, on the session's display.
-int ShowWindow(bool platformGiven) {
-    if (QGuiApplication::platformName() == "offscreen" && !platformGiven) {
-        Complain("There is no display to show the Dayvane Background window on");
+void WriteImage(const CommandLine& line) {
+    const RenderRequest request = PageRequest(line);
+    const std::filesystem::path file = line.Output.toStdString();
+    platform::RefuseAnythingButARegularFile(file, "write the image");
+    Rendering rendering = RenderForRun(request, Status, [&] { return request.Page; });
+    const QByteArray png = rendering.Png.get();
+    platform::SaveFile(file,
+                       std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                       "write the image");
+    Status("Wrote " + line.Output);
+}
+
+void SetPage(const CommandLine& line, const platform::Environment& environment) {
+    const auto route = FindRoute(environment);
+    if (!route)
+        throw std::runtime_error("No way to set the background was found on this desktop");
+    SetPageAsBackground(WithBackgroundSettings(PageRequest(line), environment, Status), *route,
+                        environment, Status);
+}
+
+void Refresh(const CommandLine& line, const platform::Environment& environment) {
+    const State state = LastSetState(environment);
+    RenderRequest request = RefreshRequest(state, environment, Status);
+    request.Today = line.Today;
+    // Off screen, the last set's size stands in for the screen's.
+    const bool offscreen = QGuiApplication::platformName() == "offscreen";
+    request.Size = SizeFor(line, offscreen ? QSize(state.Width, state.Height) : QSize());
+    SetPageAsBackground(WithBackgroundSettings(request, environment, Status),
+                        *RouteNamed(state.Desktop), environment, Status);
+}
+
+int Run(int argc, char** argv) {
+    // A window that closed before this run ended no longer reads its status lines; they are
+    // lost, the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc == 1)
+        return ShowWindow(argv);
+    standardMessages = qInstallMessageHandler(QuietQtMessages);
+    PrepareEngineSession(AsksForRefresh(argc, argv));
+    // Never taken down: the run ends by End().
+    static int count = argc;
+    new QApplication(count, PagesKeptApart(argc, argv));
+    QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
+
+    try {
+        const CommandLine line = ParseCommandLine(QApplication::arguments(), ScreenScale());
+        const platform::Environment environment = platform::Environment::OfThisProcess();
+        switch (line.What) {
+        case CommandLine::Command::Help:
+            std::printf("%s", line.HelpText.toLocal8Bit().constData());
+            break;
+        case CommandLine::Command::Output:
+            WriteImage(line);
+            break;
+        case CommandLine::Command::Set:
+            SetPage(line, environment);
+            break;
+        case CommandLine::Command::Refresh:
+            Refresh(line, environment);
+            break;
+        case CommandLine::Command::Stop:
+            StopDailyRefresh(environment, Status);
+            break;
+        }
+        return protocol::Done;
+    } catch (const UsageError& usage) {
+        Complain(std::string(usage.what()) + "\nTry 'dayvane-wallpaper --help'.");
+        return protocol::UsageError;
+    } catch (const std::exception& error) {
+        Complain(error.what());
         return protocol::Failed;
     }
-    TBackground window(Environment::OfThisProcess(), {QCoreApplication::applicationFilePath(), {}});
-    window.show();
-    return QApplication::exec();
-}
-
-// Raises std::runtime_error for a size the engine must not be asked to draw.
-void CheckSize(QSize size) {
-    if (const auto problem = SizeProblem(size.width(), size.height(), ScreenScale()))
-        throw std::runtime_error("The background cannot be rendered at " +
-                                 std::to_string(size.width()) + "x" +
-                                 std::to_string(size.height()) + ": " + *problem);
 }
 
 // Ends the run once all it did is on disk and said. The engine is not taken down: a page whose
@@ -122,116 +190,6 @@ void CheckSize(QSize size) {
 [[noreturn]] void End(int code) {
     std::fflush(nullptr);
     _exit(code);
-}
-
-int Run(int argc, char** argv) {
-    // A window that closed before this run ended no longer reads its status lines; they are
-    // lost, the run goes on.
-    std::signal(SIGPIPE, SIG_IGN);
-    standardMessages = qInstallMessageHandler(QuietQtMessages);
-    // The application keeps the arguments it was given for as long as it lives.
-    static std::vector<std::string> storage;
-    static std::vector<char*> arguments = PagesKeptApart(argc, argv, storage);
-    static int count = argc;
-    const bool platformGiven = std::getenv("QT_QPA_PLATFORM") != nullptr;
-    PrepareEngineSession(HasArgument(argc, argv, "--refresh"));
-    // Never taken down: the run ends by End().
-    new QApplication(count, arguments.data());
-    QApplication::setApplicationName("dayvane-wallpaper");
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Renders a Dayvane calendar page and makes it the desktop background.\n"
-        "Without arguments, opens the Dayvane Background window.\n"
-        "A daily timer then sets it again, so that today's highlight moves.\n"
-        "Only one run sets the background at a time; another waits for it.\n"
-        "Each desktop tool may take DAYVANE_WALLPAPER_TOOL_TIMEOUT seconds (30).\n"
-        "Before a refresh, GNOME, Cinnamon, MATE and Xfce are asked what they show: a\n"
-        "background chosen there since stops the refresh. KDE Plasma, LXQt, sway and the\n"
-        "desktop portal cannot be asked, and are set whatever they show.");
-    parser.addPositionalArgument("PAGE", "The calendar page to set as the background.");
-    const QCommandLineOption output("output", "Only render the page, into FILE.png.", "FILE.png");
-    const QCommandLineOption refresh("refresh", "Render the last page set again and set it.");
-    const QCommandLineOption stop("stop", "Stop the daily refresh.");
-    const QCommandLineOption size("size", "Render at WIDTHxHEIGHT instead of the screen's size.",
-                                  "WIDTHxHEIGHT");
-    const QCommandLineOption today("today", "Render as if today were DATE.", "YYYY-MM-DD");
-    const QCommandLineOption inputs(
-        "inputs",
-        "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
-        "input): the background then shows each month as that page would.",
-        "FILE");
-    parser.addOptions({output, refresh, stop, size, today, inputs});
-    const QCommandLineOption help = parser.addHelpOption();
-    if (!parser.parse(QApplication::arguments()))
-        return Usage(parser.errorText());
-    if (parser.isSet(help)) {
-        std::printf("%s", parser.helpText().toLocal8Bit().constData());
-        return protocol::Done;
-    }
-
-    if (argc == 1)
-        return ShowWindow(platformGiven);
-    const QStringList pages = parser.positionalArguments();
-    const int modes = int(parser.isSet(refresh)) + int(parser.isSet(stop)) + int(!pages.isEmpty());
-    if (modes != 1 || pages.size() > 1 || (parser.isSet(output) && pages.isEmpty()))
-        return Usage("give one PAGE, or --refresh, or --stop");
-    RenderRequest request;
-    if (parser.isSet(size)) {
-        const auto parsed = ParseSize(parser.value(size));
-        if (!parsed)
-            return Usage("--size takes WIDTHxHEIGHT, such as 1920x1080");
-        if (const auto problem = SizeProblem(parsed->width(), parsed->height(), ScreenScale()))
-            return Usage("--size " + parser.value(size) + ": " + QString::fromStdString(*problem));
-        request.Size = *parsed;
-    }
-    if (parser.isSet(today)) {
-        request.Today = QDate::fromString(parser.value(today), Qt::ISODate);
-        if (!request.Today->isValid())
-            return Usage("--today takes a date as YYYY-MM-DD");
-    }
-
-    const Environment environment = Environment::OfThisProcess();
-    try {
-        if (parser.isSet(stop)) {
-            StopDailyRefresh(environment, Status);
-            return protocol::Done;
-        }
-        if (parser.isSet(refresh)) {
-            const State state = LastSetState(environment);
-            const RenderRequest given = request;
-            request = RefreshRequest(state, environment, Status);
-            request.Size = given.Size;
-            request.Today = given.Today;
-            if (!request.Size.isValid())
-                request.Size = QGuiApplication::platformName() == "offscreen"
-                                   ? QSize(state.Width, state.Height)
-                                   : ScreenSize();
-            CheckSize(request.Size);
-            SetPageAsBackground(WithBackgroundSettings(request, environment, Status),
-                                *RouteNamed(state.Desktop), environment, Status);
-            return protocol::Done;
-        }
-        request.Page = pages.front();
-        if (parser.isSet(inputs))
-            request.Inputs = InputsFrom(parser.value(inputs));
-        if (!request.Size.isValid())
-            request.Size = ScreenSize();
-        CheckSize(request.Size);
-        if (parser.isSet(output)) {
-            WriteImage(request, parser.value(output), Status);
-            return protocol::Done;
-        }
-        const auto route = FindRoute(environment);
-        if (!route)
-            throw std::runtime_error("No way to set the background was found on this desktop");
-        SetPageAsBackground(WithBackgroundSettings(request, environment, Status), *route,
-                            environment, Status);
-        return protocol::Done;
-    } catch (const std::exception& error) {
-        Complain(error.what());
-        return protocol::Failed;
-    }
 }
 
 } // namespace

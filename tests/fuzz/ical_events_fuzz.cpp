@@ -1,6 +1,7 @@
 // The iCalendar reading path on any text: it never crashes nor hangs, and whatever a calendar
 // holds, a day's text carries no markup of its own and stays within its bound.
-#include "wallpaper/calendars/month_events.h"
+#include "wallpaper/events/day_text.h"
+#include "wallpaper/events/ical_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +10,7 @@
 
 namespace {
 
-using dayvane::wallpaper::calendars::MaxDayCharacters;
+using dayvane::wallpaper::events::MaxDayCharacters;
 
 // The text with each "<BR>" taken out; what is left may hold no "<" at all.
 std::string WithoutBreaks(std::string text) {
@@ -29,10 +30,10 @@ std::size_t Characters(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    dayvane::wallpaper::calendars::MonthEvents events;
-    dayvane::wallpaper::calendars::AddMonthEvents(text, "fuzz.ics", 2027, 3, events);
+    dayvane::wallpaper::events::MonthEvents events;
+    dayvane::wallpaper::events::AddMonthEvents(text, "fuzz.ics", 2027, 3, events);
     for (const auto& day : events.Days) {
-        const std::string html = WithoutBreaks(dayvane::wallpaper::calendars::DayText(day));
+        const std::string html = WithoutBreaks(dayvane::wallpaper::events::DayText(day));
         if (html.find_first_of("<>\"'") != std::string::npos)
             std::abort(); // calendar text reached the page as markup
         // Escaped characters count once each; every entity is at most six bytes.

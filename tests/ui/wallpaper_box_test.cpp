@@ -3,7 +3,7 @@
 // box.
 #include "tests/support/environment_guard.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/wallpaper_runner.h"
+#include "wallpaper/client/runner.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -54,7 +54,7 @@ private:
     std::string Calls() const { return folder_->File("calls"); }
     bool Called() const { return std::filesystem::exists(Calls()); }
 
-    ui::WallpaperRunner& Runner() const { return *window_->findChild<ui::WallpaperRunner*>(); }
+    wallpaper::Runner& Runner() const { return *window_->findChild<wallpaper::Runner*>(); }
     QString StatusText() const { return Find<QStatusBar>("StatusBar")->currentMessage(); }
 
     void Tick() { Find<QCheckBox>("setwall")->setChecked(true); }

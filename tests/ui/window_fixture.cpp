@@ -84,10 +84,10 @@ void WindowFixture::init() {
     answerPoll_.start();
     folder_ = std::make_unique<TempFolder>();
     alert_ = std::make_unique<ui::TAlert>();
-    ShowWindow(ui::WallpaperRunner::Setup{});
+    ShowWindow(wallpaper::Runner::Setup{});
 }
 
-void WindowFixture::ShowWindow(ui::WallpaperRunner::Setup wallpaper,
+void WindowFixture::ShowWindow(wallpaper::Runner::Setup wallpaper,
                                ui::TMainP::DateReaderSource dates) {
     window_ = std::make_unique<ui::TMainP>(*alert_, std::move(dates), std::move(wallpaper));
     window_->show();

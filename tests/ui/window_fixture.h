@@ -66,7 +66,7 @@ protected:
 
     // Replaces the window by one with this way of setting the wallpaper and this date reader;
     // the fixture's window has none, whatever this machine offers, and FixedDates.
-    void ShowWindow(ui::WallpaperRunner::Setup wallpaper,
+    void ShowWindow(wallpaper::Runner::Setup wallpaper,
                     ui::TMainP::DateReaderSource dates = &FixedDates);
     void SelectPage(int index);
     void ClickGenerate();

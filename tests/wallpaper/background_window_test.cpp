@@ -2,8 +2,9 @@
 // daily refresh stopped and started through the real program, and the calendars chosen.
 #include "tests/support/environment_guard.h"
 #include "tests/support/temp_folder.h"
-#include "wallpaper/background_settings.h"
-#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/settings.h"
+#include "wallpaper/state/state_file.h"
 #include "wallpaper/window/background_window.h"
 
 #include <QApplication>
@@ -73,9 +74,9 @@ private:
     }
 
     void ShowWindow() {
-        window_ = std::make_unique<TBackground>(
-            Environment::OfThisProcess(),
-            ui::WallpaperRunner::Setup{DAYVANE_WALLPAPER_PROGRAM, {}});
+        window_ =
+            std::make_unique<TBackground>(platform::Environment::OfThisProcess(),
+                                          wallpaper::Runner::Setup{DAYVANE_WALLPAPER_PROGRAM, {}});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(SetPage());
         ShowWindow();
         const std::string before =
-            ReadState(Places::For(Environment::OfThisProcess()).StateFile)->Image;
+            ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile)->Image;
 
         QTest::mouseClick(Find<QPushButton>("RefreshNow"), Qt::LeftButton);
 
@@ -166,7 +167,8 @@ private slots:
             Find<QLabel>("StatusLine")->text().startsWith("Set as the KDE Plasma background"),
             30000);
         QTRY_VERIFY(Find<QWidget>("Progress")->isHidden());
-        QVERIFY(ReadState(Places::For(Environment::OfThisProcess()).StateFile)->Image != before);
+        QVERIFY(ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile)->Image !=
+                before);
     }
 
     void addedAndUntickedCalendarsAreKept() {
@@ -178,13 +180,13 @@ private slots:
         QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->item(0)->text(), "holidays.ics \u2014 " + Path("holidays.ics"));
-        QCOMPARE(ReadBackgroundSettings(Environment::OfThisProcess(), nullptr).ShownCalendars(),
+        QCOMPARE(ReadBackgroundSettings(platform::Environment::OfThisProcess()).ShownCalendars(),
                  QStringList{Path("holidays.ics")});
 
         list->item(0)->setCheckState(Qt::Unchecked);
         Tick("ShowToday");
         const BackgroundSettings kept =
-            ReadBackgroundSettings(Environment::OfThisProcess(), nullptr);
+            ReadBackgroundSettings(platform::Environment::OfThisProcess());
         QVERIFY(kept.ShownCalendars().isEmpty());
         QCOMPARE(kept.Calendars.size(), 1);
         QVERIFY(!kept.ShowToday);
@@ -214,9 +216,11 @@ private slots:
         Tick("ShowToday");
 
         QVERIFY(problem->isHidden());
-        QString again;
-        ReadBackgroundSettings(Environment::OfThisProcess(), &again);
-        QVERIFY2(again.isEmpty(), qPrintable(again));
+        try {
+            ReadBackgroundSettings(platform::Environment::OfThisProcess());
+        } catch (const BrokenSettings& broken) {
+            QFAIL(broken.what());
+        }
     }
 
     void keyboardReachesEveryControlInOrder() {

@@ -1,5 +1,5 @@
-#include "wallpaper/desktop_route.h"
-#include "wallpaper/setter_commands.h"
+#include "wallpaper/client/route.h"
+#include "wallpaper/desktops/family.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct Session {
     std::set<std::string> Programs;
     std::map<std::string, std::string> Portals; // file name -> contents
 
-    Environment ToEnvironment() const {
+    platform::Environment ToEnvironment() const {
         return {
             [this](const std::string& name) -> std::optional<std::string> {
                 const auto found = Variables.find(name);
@@ -82,33 +82,33 @@ Session On(const char* desktop, std::set<std::string> programs = AllTools) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, FindRouteTest,
     testing::Values(
-        RouteCase{"GNOME", On("GNOME"), Route{Desktop::Gnome, "GNOME", "gsettings"},
+        RouteCase{"GNOME", On("GNOME"), Route{&desktops::Gnome, "GNOME", "gsettings"},
                   "Sets the GNOME background~~"},
-        RouteCase{"Ubuntu's GNOME", On("ubuntu:GNOME"), Route{Desktop::Gnome, "GNOME", "gsettings"},
-                  "Sets the GNOME background~~"},
-        RouteCase{"Budgie", On("Budgie:GNOME"), Route{Desktop::Gnome, "Budgie", "gsettings"},
+        RouteCase{"Ubuntu's GNOME", On("ubuntu:GNOME"),
+                  Route{&desktops::Gnome, "GNOME", "gsettings"}, "Sets the GNOME background~~"},
+        RouteCase{"Budgie", On("Budgie:GNOME"), Route{&desktops::Gnome, "Budgie", "gsettings"},
                   "Sets the Budgie background~~"},
-        RouteCase{"Unity", On("Unity"), Route{Desktop::Gnome, "Unity", "gsettings"},
+        RouteCase{"Unity", On("Unity"), Route{&desktops::Gnome, "Unity", "gsettings"},
                   "Sets the Unity background~~"},
-        RouteCase{"Pantheon", On("Pantheon"), Route{Desktop::Gnome, "Pantheon", "gsettings"},
+        RouteCase{"Pantheon", On("Pantheon"), Route{&desktops::Gnome, "Pantheon", "gsettings"},
                   "Sets the Pantheon background~~"},
-        RouteCase{"Cinnamon", On("X-Cinnamon"), Route{Desktop::Cinnamon, "Cinnamon", "gsettings"},
+        RouteCase{"Cinnamon", On("X-Cinnamon"), Route{&desktops::Cinnamon, "Cinnamon", "gsettings"},
                   "Sets the Cinnamon background~~"},
-        RouteCase{"MATE", On("MATE"), Route{Desktop::Mate, "MATE", "gsettings"},
+        RouteCase{"MATE", On("MATE"), Route{&desktops::Mate, "MATE", "gsettings"},
                   "Sets the MATE background~~"},
         RouteCase{"Plasma", On("KDE"),
-                  Route{Desktop::Plasma, "KDE Plasma", "plasma-apply-wallpaperimage"},
+                  Route{&desktops::Plasma, "KDE Plasma", "plasma-apply-wallpaperimage"},
                   "Sets the KDE Plasma background~~"},
-        RouteCase{"Xfce", On("XFCE"), Route{Desktop::Xfce, "Xfce", "xfconf-query"},
+        RouteCase{"Xfce", On("XFCE"), Route{&desktops::Xfce, "Xfce", "xfconf-query"},
                   "Sets the Xfce background~~"},
-        RouteCase{"sway", On("sway"), Route{Desktop::Sway, "sway", "swaymsg"},
+        RouteCase{"sway", On("sway"), Route{&desktops::Sway, "sway", "swaymsg"},
                   "Sets the sway background~~"},
-        RouteCase{"LXQt", On("LXQt"), Route{Desktop::Lxqt, "LXQt", "pcmanfm-qt"},
+        RouteCase{"LXQt", On("LXQt"), Route{&desktops::Lxqt, "LXQt", "pcmanfm-qt"},
                   "Sets the LXQt background~~"},
         RouteCase{"GNOME without gsettings", On("GNOME", {}), std::nullopt, ""},
         RouteCase{"a tool in /usr/local/bin",
                   On("KDE", {"/usr/local/bin/plasma-apply-wallpaperimage"}),
-                  Route{Desktop::Plasma, "KDE Plasma", "plasma-apply-wallpaperimage"},
+                  Route{&desktops::Plasma, "KDE Plasma", "plasma-apply-wallpaperimage"},
                   "Sets the KDE Plasma background~~"},
         RouteCase{"another wlroots compositor with sway's socket",
                   Session{{{"XDG_CURRENT_DESKTOP", "river"},
@@ -116,13 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                            {"PATH", "/usr/bin"}},
                           AllTools,
                           {}},
-                  Route{Desktop::Sway, "sway", "swaymsg"}, "Sets the sway background~~"},
+                  Route{&desktops::Sway, "sway", "swaymsg"}, "Sets the sway background~~"},
         RouteCase{"an unknown desktop with a wallpaper portal",
                   Session{{{"XDG_CURRENT_DESKTOP", "Hyprland"},
                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}},
                           {},
                           {{"gnome.portal", GnomePortal}, {"wlr.portal", WlrPortal}}},
-                  Route{Desktop::Portal, "desktop portal", ""},
+                  Route{&desktops::Portal, "desktop portal", ""},
                   "Sets the background through the desktop portal~~"},
         RouteCase{"a portal without the wallpaper interface",
                   Session{{{"XDG_CURRENT_DESKTOP", "Hyprland"},

@@ -6,7 +6,8 @@
 #include "calendar/progress_bar.h"
 #include "tests/wallpaper/companion.h"
 #include "tests/wallpaper/page_pixels.h"
-#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
 
 #include <QImage>
 

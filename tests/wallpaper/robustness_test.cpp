@@ -2,8 +2,9 @@
 // fail part-way or hang, pages that misbehave, displays that are gone, sizes out of bounds. The
 // background must never name a missing or torn image, and no failure may pass for success.
 #include "tests/wallpaper/companion.h"
-#include "wallpaper/setter_commands.h"
-#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/desktops/family.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
 
 #include <QImage>
 #include <QProcess>

@@ -2,8 +2,9 @@
 // and xfconf where they run headless, stand-ins that note their calls for the rest.
 #include "tests/wallpaper/companion.h"
 #include "wallpaper/desktop_setter.h"
-#include "wallpaper/setter_commands.h"
-#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/desktops/family.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>

@@ -1,7 +1,9 @@
 #include "wallpaper/window/background_window.h"
 
-#include "wallpaper/daily_refresh.h"
-#include "wallpaper/wallpaper_state.h"
+#include "wallpaper/client/protocol.h"
+#include "wallpaper/refresh/units.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
 #include "wallpaper/window/ui_background_window.h"
 
 #include <QDateTime>
@@ -17,7 +19,7 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 
-QString Text(const std::filesystem::path& path) {
+QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
@@ -48,9 +50,9 @@ QString Pick(QWidget* parent, QFileDialog::FileMode mode, const QString& title) 
 
 } // namespace
 
-TBackground::TBackground(Environment environment, ui::WallpaperRunner::Setup program)
+TBackground::TBackground(platform::Environment environment, Runner::Setup program)
     : ui(std::make_unique<Ui::TBackground>()), environment_(std::move(environment)),
-      runner_(new ui::WallpaperRunner(std::move(program), this)) {
+      runner_(new Runner(std::move(program), this)) {
     ui->setupUi(this);
     ui->Progress->hide();
     ui->SettingsProblem->hide();
@@ -59,14 +61,15 @@ TBackground::TBackground(Environment environment, ui::WallpaperRunner::Setup pro
     connect(ui->AddFile, &QPushButton::clicked, this, &TBackground::AddFileClick);
     connect(ui->AddFolder, &QPushButton::clicked, this, &TBackground::AddFolderClick);
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
-    connect(runner_, &ui::WallpaperRunner::StatusChanged, this, &TBackground::RunStatus);
-    connect(runner_, &ui::WallpaperRunner::Failed, this, &TBackground::RunFailed);
-    connect(runner_, &ui::WallpaperRunner::Finished, this, &TBackground::RunFinished);
+    connect(runner_, &Runner::StatusChanged, this, &TBackground::RunStatus);
+    connect(runner_, &Runner::Failed, this, &TBackground::RunFailed);
+    connect(runner_, &Runner::Finished, this, &TBackground::RunFinished);
 
-    QString problem;
-    ShowSettings(ReadBackgroundSettings(environment_, &problem));
-    if (!problem.isEmpty()) {
-        ui->SettingsProblem->setText(problem);
+    try {
+        ShowSettings(ReadBackgroundSettings(environment_));
+    } catch (const BrokenSettings& broken) {
+        ShowSettings({});
+        ui->SettingsProblem->setText(QString::fromStdString(broken.what()));
         ui->SettingsProblem->show();
     }
     connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
@@ -100,7 +103,7 @@ void TBackground::ShowState() {
     ui->PageLabel->setText(
         "Follows " + QString::fromStdString(state->Page) +
         (state->FollowsMonth ? ", month by month" : ", in the month it was written for"));
-    const QDateTime set = QFileInfo(Text(Places::For(environment_).StateFile)).lastModified();
+    const QDateTime set = QFileInfo(PathText(Places::For(environment_).StateFile)).lastModified();
     ui->StateLabel->setText("Set on " + QLocale().toString(set, QLocale::ShortFormat) + " on " +
                             QString::fromStdString(state->Desktop) + ". " +
                             RefreshText(state->DailyRefresh));
@@ -111,13 +114,13 @@ void TBackground::ShowState() {
 void TBackground::ShowSettings(const BackgroundSettings& settings) {
     ui->ShowToday->setChecked(settings.ShowToday);
     for (const BackgroundSettings::Calendar& calendar : settings.Calendars)
-        AddCalendar(calendar.Path, calendar.Shown);
+        ListCalendar(calendar.Path, calendar.Shown);
     // Calendars of this computer's calendar programs, offered but not shown until ticked.
     for (const QString& found : FoundCalendars(environment_))
-        AddCalendar(found, false);
+        ListCalendar(found, false);
 }
 
-void TBackground::AddCalendar(const QString& path, bool shown) {
+void TBackground::ListCalendar(const QString& path, bool shown) {
     for (int row = 0; row < ui->Calendars->count(); ++row) {
         if (ui->Calendars->item(row)->data(PathRole).toString() == path)
             return;
@@ -142,7 +145,8 @@ void TBackground::Save() {
         SaveBackgroundSettings(environment_, settings);
         ui->SettingsProblem->hide();
         if (refreshRuns_)
-            WatchCalendars(environment_, settings.ShownCalendars());
+            WatchCalendars(environment_, settings.ShownCalendars(),
+                           runner_->Configuration().Program);
     } catch (const std::exception& error) {
         ui->StatusLine->setText(QString::fromStdString(error.what()));
     }
@@ -156,19 +160,19 @@ void TBackground::Run(const QStringList& arguments) {
 }
 
 void TBackground::RefreshNowClick() {
-    Run({"--refresh"});
+    Run({Argument(protocol::option::Refresh)});
 }
 
 void TBackground::DailyRefreshClick() {
     // A refresh starts the daily refresh again where it is stopped.
-    Run({refreshRuns_ ? "--stop" : "--refresh"});
+    Run({Argument(refreshRuns_ ? protocol::option::Stop : protocol::option::Refresh)});
 }
 
 void TBackground::AddFileClick() {
     const QString file = Pick(this, QFileDialog::ExistingFile, "Add calendar file");
     if (file.isEmpty())
         return;
-    AddCalendar(file, true);
+    ListCalendar(file, true);
     Save();
 }
 
@@ -176,7 +180,7 @@ void TBackground::AddFolderClick() {
     const QString folder = Pick(this, QFileDialog::Directory, "Add calendar folder");
     if (folder.isEmpty())
         return;
-    AddCalendar(folder, true);
+    ListCalendar(folder, true);
     Save();
 }
 

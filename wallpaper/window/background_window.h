@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/wallpaper_runner.h"
-#include "wallpaper/background_settings.h"
-#include "wallpaper/desktop_route.h"
+#include "platform/environment.h"
+#include "wallpaper/client/runner.h"
+#include "wallpaper/state/settings.h"
 
 #include <QWidget>
 
@@ -23,8 +23,8 @@ class TBackground : public QWidget {
     Q_DISABLE_COPY_MOVE(TBackground)
 
 public:
-    // `program` is this program, which the window runs to refresh or stop.
-    TBackground(Environment environment, ui::WallpaperRunner::Setup program);
+    // `program` is the companion, which the window runs to refresh or stop.
+    TBackground(platform::Environment environment, Runner::Setup program);
     ~TBackground() override;
 
 private:
@@ -40,13 +40,13 @@ private:
 
     void ShowState();
     void ShowSettings(const BackgroundSettings& settings);
-    void AddCalendar(const QString& path, bool shown);
+    void ListCalendar(const QString& path, bool shown);
     void Run(const QStringList& arguments);
     void Save();
 
     std::unique_ptr<Ui::TBackground> ui;
-    Environment environment_;
-    ui::WallpaperRunner* runner_;
+    platform::Environment environment_;
+    Runner* runner_;
     bool refreshRuns_ = false;
 };
 

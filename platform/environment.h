@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dayvane::platform {
+
+// What the running session offers, as environment and file look-ups only: finding a route must
+// stay cheap enough for the window's start-up.
+struct Environment {
+    std::function<std::optional<std::string>(const std::string& name)> Variable;
+    std::function<bool(const std::string& path)> IsExecutable;
+    // The names of the files in a folder; none when it does not exist.
+    std::function<std::vector<std::string>(const std::string& folder)> FilesIn;
+    std::function<std::string(const std::string& path)> ReadText;
+
+    static Environment OfThisProcess();
+};
+
+// The full path of a program found on PATH, empty when there is none.
+std::string FindProgram(const Environment& environment, const std::string& program);
+
+// An XDG base folder: the variable's value where it is an absolute path, else `fallback` in the
+// home folder. Raises std::runtime_error when neither is known.
+std::filesystem::path XdgBaseFolder(const Environment& environment, const char* variable,
+                                    const char* fallback);
+
+} // namespace dayvane::platform

@@ -1,0 +1,251 @@
+// The events of a month as the user's iCalendar files give them, and the text each day gets.
+#include "tests/support/environment_guard.h"
+#include "tests/support/temp_folder.h"
+#include "wallpaper/events/day_text.h"
+#include "wallpaper/events/events_cache.h"
+#include "wallpaper/events/ical_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+
+namespace dayvane::wallpaper::events {
+namespace {
+
+using test::TempFolder;
+using test::WriteBytes;
+
+// An iCalendar text of the given events, lines ended as the standard has them.
+std::string Calendar(const std::string& events, const std::string& zones = "") {
+    std::string text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Dayvane tests//EN\n" + zones +
+                       events + "END:VCALENDAR\n";
+    std::string crlf;
+    for (const char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+std::string Event(const std::string& uid, const std::string& lines) {
+    return "BEGIN:VEVENT\nUID:" + uid + "\nDTSTAMP:20270101T000000Z\n" + lines + "END:VEVENT\n";
+}
+
+const std::string Berlin = "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\n"
+                           "BEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nTZNAME:CEST\n"
+                           "DTSTART:19700329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\n"
+                           "END:DAYLIGHT\n"
+                           "BEGIN:STANDARD\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nTZNAME:CET\n"
+                           "DTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+                           "END:STANDARD\nEND:VTIMEZONE\n";
+
+// Each day's text, for the days that have one.
+std::map<int, std::string> DayTexts(const MonthEvents& events) {
+    std::map<int, std::string> texts;
+    for (int day = 1; day <= 31; ++day) {
+        if (!events.Days[static_cast<std::size_t>(day)].empty())
+            texts[day] = DayText(events.Days[static_cast<std::size_t>(day)]);
+    }
+    return texts;
+}
+
+struct EventsCase {
+    const char* Name;
+    std::string Text;
+    int Year;
+    int Month;
+    std::map<int, std::string> Expected;
+};
+
+void PrintTo(const EventsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// The tests read the clock of Berlin, whose clocks go forward on the last Sunday of March.
+class MonthEventsOf : public testing::TestWithParam<EventsCase> {
+protected:
+    void SetUp() override {
+        zone_.Set("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override { tzset(); }
+
+    test::EnvironmentGuard zone_;
+};
+
+TEST_P(MonthEventsOf, GivesEachDayItsLines) {
+    MonthEvents events;
+    AddMonthEvents(GetParam().Text, "test.ics", GetParam().Year, GetParam().Month, events);
+    EXPECT_TRUE(events.Problems.empty()) << events.Problems.front();
+    EXPECT_EQ(DayTexts(events), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendars, MonthEventsOf,
+    testing::Values(
+        EventsCase{"WeeklyWithCount",
+                   Calendar(Event("w", "DTSTART:20270301T080000Z\nDTEND:20270301T090000Z\n"
+                                       "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:Choir\n")),
+                   2027,
+                   3,
+                   {{1, "09:00 Choir<BR>"}, {8, "09:00 Choir<BR>"}, {15, "09:00 Choir<BR>"}}},
+        EventsCase{"MonthlyOnTheThirtyFirstSkipsShortMonths",
+                   Calendar(Event("m", "DTSTART;VALUE=DATE:20270131\n"
+                                       "RRULE:FREQ=MONTHLY;BYMONTHDAY=31\nSUMMARY:Accounts\n")),
+                   2027,
+                   4,
+                   {}},
+        EventsCase{"MonthlyOnTheThirtyFirstInALongMonth",
+                   Calendar(Event("m", "DTSTART;VALUE=DATE:20270131\n"
+                                       "RRULE:FREQ=MONTHLY;BYMONTHDAY=31\nSUMMARY:Accounts\n")),
+                   2027,
+                   5,
+                   {{31, "Accounts<BR>"}}},
+        EventsCase{"ExcludedDate",
+                   Calendar(Event("x", "DTSTART:20270301T070000Z\nRRULE:FREQ=DAILY;COUNT=3\n"
+                                       "EXDATE:20270302T070000Z\nSUMMARY:Run\n")),
+                   2027,
+                   3,
+                   {{1, "08:00 Run<BR>"}, {3, "08:00 Run<BR>"}}},
+        EventsCase{"MovedInstanceReplacesItsOriginal",
+                   Calendar(Event("v", "DTSTART:20270301T170000Z\nRRULE:FREQ=WEEKLY;COUNT=2\n"
+                                       "SUMMARY:Class\n") +
+                            Event("v", "RECURRENCE-ID:20270308T170000Z\n"
+                                       "DTSTART:20270310T180000Z\nSUMMARY:Class, moved\n")),
+                   2027,
+                   3,
+                   {{1, "18:00 Class<BR>"}, {10, "19:00 Class, moved<BR>"}}},
+        EventsCase{"WholeDaysByTheirDates",
+                   Calendar(Event("a", "DTSTART;VALUE=DATE:20270330\nDTEND;VALUE=DATE:20270401\n"
+                                       "SUMMARY:Trip\n")),
+                   2027,
+                   3,
+                   {{30, "Trip<BR>"}, {31, "Trip<BR>"}}},
+        EventsCase{"AcrossMidnight",
+                   Calendar(Event("n", "DTSTART:20270305T210000Z\nDTEND:20270306T010000Z\n"
+                                       "SUMMARY:Party\n")),
+                   2027,
+                   3,
+                   {{5, "22:00 Party<BR>"}, {6, "Party<BR>"}}},
+        EventsCase{
+            "ZoneOnTheDayTheClocksChange",
+            Calendar(Event("z", "DTSTART;TZID=Europe/Berlin:20270328T100000\n"
+                                "DTEND;TZID=Europe/Berlin:20270328T110000\nSUMMARY:Brunch\n"),
+                     Berlin),
+            2027,
+            3,
+            {{28, "10:00 Brunch<BR>"}}},
+        EventsCase{"FloatingTimeIsTheWallClocks",
+                   Calendar(Event("f", "DTSTART:20270315T083000\nSUMMARY:Dentist\n")),
+                   2027,
+                   3,
+                   {{15, "08:30 Dentist<BR>"}}},
+        EventsCase{
+            "CancelledEventsAndInstancesLeftOut",
+            Calendar(Event("c", "DTSTART:20270301T100000Z\nSTATUS:CANCELLED\nSUMMARY:Off\n") +
+                     Event("s", "DTSTART:20270302T100000Z\nRRULE:FREQ=DAILY;COUNT=2\n"
+                                "SUMMARY:Yoga\n") +
+                     Event("s", "RECURRENCE-ID:20270303T100000Z\n"
+                                "DTSTART:20270303T100000Z\nSTATUS:CANCELLED\nSUMMARY:Yoga\n")),
+            2027,
+            3,
+            {{2, "11:00 Yoga<BR>"}}},
+        EventsCase{
+            "FoldedEscapedSummaryIsEscapedForTheHtml",
+            Calendar(Event("e", "DTSTART;VALUE=DATE:20270320\n"
+                                "SUMMARY:Caf\xC3\xA9 <b>&\\, \\; \\\\ \"x\" \n and m\n ore\n")),
+            2027,
+            3,
+            {{20, "Caf\xC3\xA9 &lt;b&gt;&amp;, ; \\ &quot;x&quot; and more<BR>"}}},
+        EventsCase{"StartOrderWholeDaysFirst",
+                   Calendar(Event("2", "DTSTART:20270322T150000Z\nSUMMARY:Late\n") +
+                            Event("1", "DTSTART:20270322T070000Z\nSUMMARY:Early\n") +
+                            Event("0", "DTSTART;VALUE=DATE:20270322\nSUMMARY:Spring\n")),
+                   2027,
+                   3,
+                   {{22, "Spring<BR>08:00 Early<BR>16:00 Late<BR>"}}}),
+    [](const testing::TestParamInfo<EventsCase>& param) { return param.param.Name; });
+
+TEST(DayText, StopsAtSixHundredCharactersWithAnEllipsisAtAWholeCharacter) {
+    const std::string ri = "\xE6\x97\xA5"; // one character, three bytes
+    std::string long_summary;
+    for (int n = 0; n < 700; ++n)
+        long_summary += ri;
+    const std::string text = DayText({{-1, "Short"}, {-1, long_summary}});
+    EXPECT_TRUE(text.starts_with("Short<BR>")) << text;
+    EXPECT_TRUE(text.ends_with("\xE2\x80\xA6<BR>"));
+    // Five for "Short", 594 of the long one, and the ellipsis: 600.
+    const std::string second = text.substr(9, text.size() - 9 - 3 - 4);
+    EXPECT_EQ(second.size(), 594u * 3);
+    EXPECT_EQ(DayText({{-1, std::string(600, 'x')}}), std::string(600, 'x') + "<BR>");
+}
+
+TEST(Calendars, AFolderAndAFileTogetherAndABrokenOneAmongThem) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "vdir");
+    WriteBytes(folder.Path() / "vdir" / "a.ics",
+               Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:From the folder\n")));
+    WriteBytes(folder.Path() / "vdir" / ".b.ics.tmp", "half");
+    WriteBytes(folder.Path() / "vdir" / ".c.ics", "BEGIN:VCALENDAR\nunfinished");
+    WriteBytes(
+        folder.Path() / "file.ics",
+        Calendar(Event("f", "DTSTART;VALUE=DATE:20270305\nSUMMARY:From the file\n") +
+                 "BEGIN:VEVENT\nUID:broken\nDTSTART:not a date\nSUMMARY:Broken\nEND:VEVENT\n"));
+    WriteBytes(folder.Path() / "notes.ics", "these are not events");
+
+    MonthEvents events;
+    for (const char* name : {"vdir", "file.ics", "notes.ics", "missing.ics"})
+        ReadCalendar((folder.Path() / name).string(), 2027, 3, events);
+
+    EXPECT_EQ(DayText(events.Days[5]), "From the folder<BR>From the file<BR>");
+    const std::vector<std::string> expected = {
+        "The calendar " + folder.File("file.ics") +
+            " has 1 event that could not be read; the others are shown",
+        "The calendar " + folder.File("notes.ics") + " is not an iCalendar file",
+        "The calendar " + folder.File("missing.ics") +
+            " cannot be read: No such file or directory"};
+    EXPECT_EQ(events.Problems, expected);
+}
+
+// An unchanged calendar is not parsed again; a changed one is, and a damaged cache is none.
+TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
+    TempFolder folder;
+    const std::filesystem::path calendar = folder.Path() / "c.ics";
+    const std::filesystem::path cacheFile = folder.Path() / "cache" / "events";
+    // What a run with the cache as it stands gives for the 5th, the cache kept after.
+    const auto fifth = [&] {
+        EventsCache cache(cacheFile);
+        MonthEvents events;
+        cache.Read(calendar.string(), 2027, 3, events);
+        cache.Save();
+        return DayText(events.Days[5]);
+    };
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:First\n")));
+    EXPECT_EQ(fifth(), "First<BR>");
+    // The same file, as it stands to the system, with other text: the cache answers.
+    struct stat before {};
+    ASSERT_EQ(stat(calendar.c_str(), &before), 0);
+    {
+        std::FILE* same = std::fopen(calendar.c_str(), "r+");
+        const std::string other =
+            Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Other\n"));
+        ASSERT_EQ(std::fwrite(other.data(), 1, other.size(), same), other.size());
+        std::fclose(same);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, calendar.c_str(), times, 0), 0);
+    EXPECT_EQ(fifth(), "First<BR>");
+    // Changed as a calendar program changes it: read again.
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
+    EXPECT_EQ(fifth(), "Changed<BR>");
+    EXPECT_EQ(std::filesystem::status(cacheFile).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    WriteBytes(cacheFile, "dayvane-events-cache 1\n99\ncut short");
+    EXPECT_EQ(fifth(), "Changed<BR>");
+}
+
+} // namespace
+} // namespace dayvane::wallpaper::events

@@ -1,0 +1,169 @@
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
+
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <sys/stat.h>
+
+namespace dayvane::wallpaper {
+namespace {
+
+using test::TempFolder;
+
+platform::Environment WithVariables(std::map<std::string, std::string> variables) {
+    platform::Environment environment;
+    environment.Variable = [variables](const std::string& name) -> std::optional<std::string> {
+        const auto found = variables.find(name);
+        return found == variables.end() ? std::nullopt : std::optional(found->second);
+    };
+    return environment;
+}
+
+TEST(Places, FollowTheBaseFoldersAndIgnoreRelativeOnes) {
+    const Places given = Places::For(WithVariables(
+        {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_STATE_HOME", "/state"}}));
+    EXPECT_EQ(given.ImageFolder, "/data/dayvane");
+    EXPECT_EQ(given.StateFile, "/state/dayvane/wallpaper");
+
+    const Places fallback =
+        Places::For(WithVariables({{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "relative/data"}}));
+    EXPECT_EQ(fallback.ImageFolder, "/home/ann/.local/share/dayvane");
+    EXPECT_EQ(fallback.StateFile, "/home/ann/.local/state/dayvane/wallpaper");
+}
+
+TEST(State, IsReadBackAsWritten) {
+    TempFolder folder;
+    const auto file = folder.Path() / "state" / "wallpaper";
+    EXPECT_EQ(ReadState(file), std::nullopt);
+
+    const State written{"/home/ann/My Calendar/june.html",
+                        "KDE Plasma",
+                        "/home/ann/.local/share/dayvane/wallpaper-5-0.png",
+                        1280,
+                        720,
+                        1.5,
+                        State::Refresh::NoManager,
+                        true};
+    WriteState(file, written);
+    EXPECT_EQ(ReadState(file), written);
+    EXPECT_EQ(folder.Listing(), "state\n"); // no temporary file stays behind
+}
+
+TEST(State, RefusesAPathThatWouldBreakItsLines) {
+    TempFolder folder;
+    State state;
+    state.Page = "/tmp/a\npage=/etc/passwd";
+    EXPECT_THROW(WriteState(folder.Path() / "wallpaper", state), std::runtime_error);
+    EXPECT_EQ(folder.Listing(), "");
+}
+
+TEST(Images, EachNameIsFreshAndOnlyTheKeptOnesAndTheUsersOwnStay) {
+    TempFolder folder;
+    std::vector<std::filesystem::path> images;
+    for (int i = 0; i < 3; ++i) {
+        images.push_back(ReserveImagePath(folder.Path()));
+        test::WriteBytes(images.back(), "png");
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    const auto cutShort = ReserveImagePath(folder.Path()); // reserved, never written
+    test::WriteBytes(folder.Path() / ("." + images[0].filename().string() + ".x1y2z3.tmp"), "p");
+    test::WriteBytes(folder.Path() / "holiday.png", "the user's own");
+
+    RemoveImagesExcept(folder.Path(), {images[2], images[1]});
+
+    EXPECT_EQ(folder.Listing(), "holiday.png\n" + images[1].filename().string() + "\n" +
+                                    images[2].filename().string() + "\n");
+}
+
+const std::string SoundState = "page=/p.html\ndesktop=GNOME\nimage=/i.png\nsize=";
+
+struct DamageCase {
+    const char* Name;
+    std::string Text;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class DamagedState : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedState, IsSaidToBeDamaged) {
+    TempFolder folder;
+    const auto file = folder.Path() / "wallpaper";
+    test::WriteBytes(file, GetParam().Text);
+    try {
+        ReadState(file);
+        FAIL() << "read as sound";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("The state file " + file.string() + " is damaged: "))
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DamagedState,
+    testing::Values(
+        DamageCase{"NoSize", "page=/p.html\ndesktop=GNOME\nimage=/i.png\n"},
+        DamageCase{"ZeroSize", SoundState + "0x0@1\n"},
+        DamageCase{"HugeSize", SoundState + "30000x30000@1\n"},
+        DamageCase{"HugeAtScale", SoundState + "8000x8000@3\n"},
+        DamageCase{"ZeroScale", SoundState + "800x600@0\n"},
+        DamageCase{"NegativeScale", SoundState + "800x600@-1\n"},
+        DamageCase{"NotANumber", SoundState + "800x600@nan\n"},
+        DamageCase{"EnormousScale", SoundState + "800x600@1e300\n"},
+        DamageCase{"TrailingText", SoundState + "800x600@1x\n"},
+        DamageCase{"NoDesktop", "page=/p.html\ndesktop=\nimage=/i.png\nsize=8x6@1\n"},
+        DamageCase{"UnknownDesktop", "page=/p.html\ndesktop=Amiga\nimage=/i.png\nsize=8x6@1\n"},
+        DamageCase{"RelativePage", "page=p.html\ndesktop=GNOME\nimage=/i.png\nsize=8x6@1\n"},
+        DamageCase{"NotLines", std::string(100, '\0')},
+        DamageCase{"TooLong", SoundState + "8x6@1\n" + std::string(9000, '#')}));
+
+TEST(DamagedState, AnythingButARegularFileIsDamagedAndNeverWaitedOn) {
+    TempFolder folder;
+    const auto pipe = folder.Path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto zeros = folder.Path() / "zeros";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    std::filesystem::create_directory(folder.Path() / "folder");
+    for (const auto& file : {pipe, zeros, folder.Path() / "folder"})
+        EXPECT_THROW(ReadState(file), std::runtime_error) << file;
+}
+
+struct SizeCase {
+    int Width;
+    int Height;
+    double Scale;
+    bool Sound;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.Width << 'x' << c.Height << '@' << c.Scale;
+}
+
+class RenderSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(RenderSize, IsBoundedInDevicePixelsAndScale) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(!SizeProblem(c.Width, c.Height, c.Scale), c.Sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, RenderSize,
+    testing::Values(SizeCase{1, 1, 1, true}, SizeCase{1920, 1080, 1, true},
+                    SizeCase{16384, 16384, 1, true}, SizeCase{16385, 10, 1, false},
+                    SizeCase{8192, 8192, 2, true}, SizeCase{8193, 10, 2, false},
+                    SizeCase{2, 2, 8, true}, SizeCase{2, 2, 8.5, false}, SizeCase{2, 2, 0.5, true},
+                    SizeCase{2, 2, 0.4, false}, SizeCase{0, 10, 1, false},
+                    SizeCase{10, -1, 1, false},
+                    SizeCase{10, 10, std::numeric_limits<double>::quiet_NaN(), false},
+                    SizeCase{10, 10, std::numeric_limits<double>::infinity(), false}));
+
+} // namespace
+} // namespace dayvane::wallpaper

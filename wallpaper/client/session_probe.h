@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace dayvane::wallpaper {
+
+// Whether a local socket at `path` takes a connection; `abstract` for a name in the abstract
+// namespace. Cheap enough to ask before every run.
+bool LocalSocketAnswers(const std::string& path, bool abstract = false);
+
+// Whether the session's Wayland display, or its X display, takes a connection; a display that is
+// named but gone (a timer can inherit a stale one) does not. An X display on another host is
+// taken to answer.
+bool WaylandAnswers();
+bool XAnswers();
+
+} // namespace dayvane::wallpaper

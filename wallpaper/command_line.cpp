@@ -1,0 +1,103 @@
+#include "wallpaper/command_line.h"
+
+#include "wallpaper/client/protocol.h"
+#include "wallpaper/state/state_file.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+QString Name(std::string_view option) {
+    return QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size()));
+}
+
+std::optional<QSize> ParseSize(const QString& text) {
+    const auto match = QRegularExpression(R"(^(\d{1,6})x(\d{1,6})$)").match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
+    namespace option = protocol::option;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Renders a Dayvane calendar page and makes it the desktop background.\n"
+        "Without arguments, opens the Dayvane Background window.\n"
+        "A daily timer then sets it again, so that today's highlight moves.\n"
+        "Only one run sets the background at a time; another waits for it.\n"
+        "Each desktop tool may take DAYVANE_WALLPAPER_TOOL_TIMEOUT seconds (30).\n"
+        "Before a refresh, GNOME, Cinnamon, MATE and Xfce are asked what they show: a\n"
+        "background chosen there since stops the refresh. KDE Plasma, LXQt, sway and the\n"
+        "desktop portal cannot be asked, and are set whatever they show.");
+    parser.addPositionalArgument("PAGE", "The calendar page to set as the background.");
+    const QCommandLineOption output(Name(option::Output), "Only render the page, into FILE.png.",
+                                    "FILE.png");
+    const QCommandLineOption refresh(Name(option::Refresh),
+                                     "Render the last page set again and set it.");
+    const QCommandLineOption stop(Name(option::Stop), "Stop the daily refresh.");
+    const QCommandLineOption size(
+        Name(option::Size), "Render at WIDTHxHEIGHT instead of the screen's size.", "WIDTHxHEIGHT");
+    const QCommandLineOption today(Name(option::Today), "Render as if today were DATE.",
+                                   "YYYY-MM-DD");
+    const QCommandLineOption inputs(
+        Name(option::Inputs),
+        "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
+        "input): the background then shows each month as that page would.",
+        "FILE");
+    parser.addOptions({output, refresh, stop, size, today, inputs});
+    const QCommandLineOption help = parser.addHelpOption();
+    if (!parser.parse(arguments))
+        throw UsageError(parser.errorText().toStdString());
+
+    CommandLine line;
+    if (parser.isSet(help)) {
+        line.HelpText = parser.helpText();
+        return line;
+    }
+    const QStringList pages = parser.positionalArguments();
+    const int modes = int(parser.isSet(refresh)) + int(parser.isSet(stop)) + int(!pages.isEmpty());
+    if (modes != 1 || pages.size() > 1 || (parser.isSet(output) && pages.isEmpty()))
+        throw UsageError("give one PAGE, or --refresh, or --stop");
+    if (parser.isSet(size)) {
+        line.Size = ParseSize(parser.value(size));
+        if (!line.Size)
+            throw UsageError("--size takes WIDTHxHEIGHT, such as 1920x1080");
+        if (const auto problem = SizeProblem(line.Size->width(), line.Size->height(), scale))
+            throw UsageError("--size " + parser.value(size).toStdString() + ": " + *problem);
+    }
+    if (parser.isSet(today)) {
+        line.Today = QDate::fromString(parser.value(today), Qt::ISODate);
+        if (!line.Today->isValid())
+            throw UsageError("--today takes a date as YYYY-MM-DD");
+    }
+    line.Inputs = parser.value(inputs);
+    line.Output = parser.value(output);
+    if (parser.isSet(stop))
+        line.What = CommandLine::Command::Stop;
+    else if (parser.isSet(refresh))
+        line.What = CommandLine::Command::Refresh;
+    else
+        line.What = parser.isSet(output) ? CommandLine::Command::Output : CommandLine::Command::Set;
+    if (!pages.isEmpty())
+        line.Page = pages.front();
+    return line;
+}
+
+bool AsksForRefresh(int argc, char** argv) {
+    const std::string wanted = "--" + std::string(protocol::option::Refresh);
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (argv[i] == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace dayvane::wallpaper

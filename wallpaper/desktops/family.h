@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/environment.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dayvane::wallpaper {
+
+struct Command {
+    std::string Program;
+    std::vector<std::string> Arguments;
+
+    bool operator==(const Command&) const = default;
+};
+
+// One family of desktops that are set alike: how it is found, what it is set with, and how
+// what it shows is read back. Each family's row is in a file of its own beside this one.
+struct Family {
+    // Its desktops: the name XDG_CURRENT_DESKTOP gives (in lower case), and the name their users
+    // call them by.
+    std::vector<std::pair<std::string, std::string>> Desktops;
+    // The program that sets the background; empty for the desktop portal, reached over D-Bus.
+    std::string Tool;
+    // Whether the family is running where XDG_CURRENT_DESKTOP does not name it (a compositor that
+    // speaks sway's protocol, a portal backend that offers wallpapers); none where it must.
+    bool (*OfferedUnnamed)(const platform::Environment& environment) = nullptr;
+    // What must be read before anything is set (the keys the desktop has), if anything.
+    std::optional<Command> Probe;
+    // The commands that make `image` the background, in order, given what the probe printed.
+    // Raises std::runtime_error when the probe shows nothing that could take the image.
+    std::vector<Command> (*Set)(const std::string& image, const std::string& probeOutput) = nullptr;
+    // The commands whose output says what the desktop shows, given what the probe printed; none
+    // where the desktop cannot be read back.
+    std::vector<Command> (*ReadBack)(const std::string& probeOutput) = nullptr;
+    // Whether what a read-back command printed (its trailing blanks taken off) names `image`.
+    bool (*Names)(const std::string& shown, const std::string& image) = nullptr;
+
+    bool ThroughPortal() const { return Tool.empty(); }
+};
+
+namespace desktops {
+extern const Family Gnome; // GNOME, Unity, Budgie, Pantheon
+extern const Family Cinnamon;
+extern const Family Mate;
+extern const Family Plasma;
+extern const Family Xfce;
+extern const Family Sway;
+extern const Family Lxqt;
+extern const Family Portal;
+// Every family, in the order a desktop's name is looked for; the portal last.
+const std::vector<const Family*>& All();
+} // namespace desktops
+
+// A file: URI for an absolute path, every byte outside the unreserved set percent-encoded.
+std::string FileUri(const std::string& path);
+
+// Whether the text has the line `wanted`.
+bool HasLine(const std::string& text, const std::string& wanted);
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,86 @@
+#include "wallpaper/events/day_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dayvane::wallpaper::events {
+
+namespace {
+
+void AppendEscaped(std::string& html, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            html += "&amp;";
+            break;
+        case '<':
+            html += "&lt;";
+            break;
+        case '>':
+            html += "&gt;";
+            break;
+        case '"':
+            html += "&quot;";
+            break;
+        case '\'':
+            html += "&#39;";
+            break;
+        default:
+            html += c;
+        }
+    }
+}
+
+bool StartsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+std::size_t Characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
+}
+
+// The first `count` whole characters of the text.
+std::string_view Leading(std::string_view text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if (StartsCharacter(text[at]) && seen++ == count)
+            break;
+    }
+    return text.substr(0, at);
+}
+
+std::string LineOf(const DayEvent& event) {
+    if (event.Minute < 0)
+        return event.Summary;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d ", event.Minute / 60 % 24, event.Minute % 60);
+    return time + event.Summary;
+}
+
+} // namespace
+
+std::string DayText(const std::vector<DayEvent>& day) {
+    std::vector<std::string> lines;
+    std::size_t total = 0;
+    for (const DayEvent& event : day) {
+        lines.push_back(LineOf(event));
+        total += Characters(lines.back());
+    }
+    // Past the bound, the ellipsis takes the last place.
+    std::size_t room = total <= MaxDayCharacters ? total : MaxDayCharacters - 1;
+    std::string html;
+    for (const std::string& line : lines) {
+        const std::size_t length = Characters(line);
+        if (length > room) {
+            AppendEscaped(html, Leading(line, room));
+            html += "\xE2\x80\xA6<BR>"; // …
+            return html;
+        }
+        AppendEscaped(html, line);
+        html += "<BR>";
+        room -= length;
+    }
+    return html;
+}
+
+} // namespace dayvane::wallpaper::events

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The user's events of one month, as iCalendar files give them (read with libical).
+namespace dayvane::wallpaper::events {
+
+struct DayEvent {
+    int Minute = -1;     // the local start, minutes after midnight; -1 for a whole day
+    std::string Summary; // as the calendar gives it, unescaped, on one line
+};
+
+struct MonthEvents {
+    // The events of each day, index 1 to 31, in start order: whole-day ones first.
+    std::array<std::vector<DayEvent>, 32> Days;
+    // What could not be read: each a sentence that names the calendar and the reason.
+    std::vector<std::string> Problems;
+};
+
+// Adds the events of `year` `month` (1 to 12) in one iCalendar text, named `source` in the
+// problems it reports, to `events`: recurrences expanded for the month with their exceptions,
+// moved instances in place of their originals, whole-day events by their dates, timed ones in
+// the local time zone (their own zone, UTC, or the wall clock where they float), events of
+// several days on each day, cancelled ones left out. A text that is not iCalendar, and each
+// event that cannot be read, is a problem; the rest is read.
+void AddMonthEvents(std::string_view text, const std::string& source, int year, int month,
+                    MonthEvents& events);
+
+// The same for a calendar file, or a folder of one .ics file for each event; a file that cannot
+// be read, or is not a regular file, is a problem.
+void ReadCalendar(const std::string& path, int year, int month, MonthEvents& events);
+
+// The .ics files of a folder of events, sorted; what an editor or a sync tool has under way
+// (hidden files) is left alone.
+std::vector<std::string> CalendarFilesIn(const std::string& folder);
+
+} // namespace dayvane::wallpaper::events

@@ -1,0 +1,96 @@
+#include "wallpaper/refresh/policy.h"
+
+#include "wallpaper/client/protocol.h"
+#include "wallpaper/refresh/units.h"
+#include "wallpaper/state/kept_inputs.h"
+#include "wallpaper/state/run_lock.h"
+
+#include <stdexcept>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+QString Sentence(const std::exception& error) {
+    return QString::fromStdString(error.what());
+}
+
+} // namespace
+
+void StopForTheUsersChoice(State last, const Places& places,
+                           const platform::Environment& environment, const StatusFunction& status) {
+    EndDailyRefresh(environment);
+    last.DailyRefresh = State::Refresh::Off;
+    WriteState(places.StateFile, last);
+    status("The background was changed on the desktop: the daily refresh is stopped");
+}
+
+void KeepTheRefreshGoing(State next, const QStringList& calendars, const Places& places,
+                         const platform::Environment& environment, const QString& program,
+                         const StatusFunction& status) {
+    const State::Refresh was = next.DailyRefresh;
+    if (was == State::Refresh::On ||
+        (was == State::Refresh::NoManager && !UserManagerAnswers(environment)))
+        return;
+    try {
+        next.DailyRefresh = StartDailyRefresh(environment, program) == RefreshStart::Timer
+                                ? State::Refresh::On
+                                : State::Refresh::NoManager;
+        WatchCalendars(environment, calendars, program);
+    } catch (const std::exception& error) {
+        status("The background is set, but its daily refresh could not be started: " +
+               Sentence(error));
+        return;
+    }
+    if (next.DailyRefresh == State::Refresh::NoManager)
+        status("The daily refresh needs the user's service manager, which does not answer here: "
+               "the background will be refreshed at each login instead");
+    try {
+        WriteState(places.StateFile, next);
+    } catch (const std::exception& error) {
+        status("The background is set, but how its refresh stands could not be kept: " +
+               Sentence(error));
+    }
+}
+
+void StopDailyRefresh(const platform::Environment& environment, const StatusFunction& status) {
+    const Places places = Places::For(environment);
+    const RunLock lock(places.LockFile(), protocol::LockPatience,
+                       [&] { status(RunLock::WaitingLine); });
+    EndDailyRefresh(environment);
+    std::optional<State> state;
+    try {
+        state = ReadState(places.StateFile);
+    } catch (const std::runtime_error&) {
+        // a damaged state has no refresh to note; the next set replaces it
+    }
+    if (state && state->DailyRefresh != State::Refresh::Off) {
+        state->DailyRefresh = State::Refresh::Off;
+        WriteState(places.StateFile, *state);
+    }
+    status("The daily refresh is stopped");
+}
+
+State LastSetState(const platform::Environment& environment) {
+    const std::optional<State> state = ReadState(Places::For(environment).StateFile);
+    if (!state)
+        throw std::runtime_error("No background has been set yet");
+    return *state;
+}
+
+RenderRequest RefreshRequest(const State& state, const platform::Environment& environment,
+                             const StatusFunction& status) {
+    RenderRequest request;
+    request.Page = QString::fromStdString(state.Page);
+    request.Refresh = true;
+    if (!state.FollowsMonth)
+        return request;
+    try {
+        request.Inputs = ReadKeptInputs(Places::For(environment).InputsFile());
+    } catch (const std::runtime_error& error) {
+        status(Sentence(error) + "; the month shown stays the page's own");
+    }
+    return request;
+}
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,74 @@
+#include "wallpaper/render/engine_session.h"
+
+#include "wallpaper/client/session_probe.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+void UseBuildTreeFonts() {
+    // A run from the build tree finds the design faces' aliases beside the program.
+    std::error_code error;
+    const auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (!error && Variable("FONTCONFIG_FILE").empty() &&
+        std::filesystem::exists(beside / "fonts.conf", error))
+        setenv("FONTCONFIG_FILE", (beside / "fonts.conf").c_str(), 1);
+}
+
+} // namespace
+
+void PrepareEngineSession(bool refresh) {
+    UseBuildTreeFonts();
+    // The page is drawn once, off screen: no GPU is needed, and none may be there; nor OpenGL
+    // through the display, which would add a third to the run and 60 MB. The engine runs in
+    // this one process: starting a renderer of its own would take a tenth of the run, and no
+    // helper outlives a run. The pages are the user's own files, which reach nothing but local
+    // files.
+    setenv("QT_QUICK_BACKEND", "software", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --log-level=3 --single-process", 0);
+    // Chromium refuses to start its sandbox as root.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    if (!Variable("QT_QPA_PLATFORM").empty())
+        return;
+    const bool wayland = WaylandAnswers();
+    const bool x = XAnswers();
+    if (wayland || x) {
+        // Qt takes the first of these that starts.
+        setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+        return;
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (refresh) {
+        try {
+            const auto state =
+                ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile);
+            if (state)
+                setenv("QT_SCALE_FACTOR", std::to_string(state->Scale).c_str(), 0);
+        } catch (const std::exception&) {
+            // said once the application runs
+        }
+    }
+}
+
+} // namespace dayvane::wallpaper

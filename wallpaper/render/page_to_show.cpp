@@ -1,0 +1,112 @@
+#include "wallpaper/render/page_to_show.h"
+
+#include "calendar/generate_command.h"
+#include "calendar/progress_bar.h"
+#include "platform/integer_text.h"
+#include "platform/runtime_error.h"
+#include "platform/saved_file.h"
+#include "wallpaper/events/day_text.h"
+#include "wallpaper/events/events_cache.h"
+#include "wallpaper/state/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <stdexcept>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+// A relative name as the set page's folder has it; addresses and absolute paths stay.
+std::string NamedFrom(const std::string& image, const QString& setPage) {
+    const QString name = QString::fromLocal8Bit(image.c_str());
+    const bool relative =
+        !name.isEmpty() && !name.contains(':') && !name.startsWith('/') && !name.startsWith('\\');
+    if (!relative)
+        return image;
+    return QFileInfo(setPage).absoluteDir().absoluteFilePath(name).toLocal8Bit().toStdString();
+}
+
+// The inputs with the month's events of the calendars shown after each day's own message;
+// what cannot be read is said, and the rest shown.
+calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStringList& sources,
+                                    QDate day, const Places& places, const StatusFunction& status) {
+    events::EventsCache cache(places.EventsCache);
+    events::MonthEvents month;
+    for (const QString& source : sources)
+        cache.Read(source.toStdString(), day.year(), day.month(), month);
+    cache.Save();
+    for (const std::string& problem : month.Problems)
+        status(QString::fromStdString(problem));
+    for (int n = calendar::DayMessages::FirstDay; n <= calendar::DayMessages::LastDay; ++n)
+        inputs.Messages.Append(n, events::DayText(month.Days[static_cast<std::size_t>(n)]));
+    return inputs;
+}
+
+} // namespace
+
+RenderRequest WithBackgroundSettings(RenderRequest request,
+                                     const platform::Environment& environment,
+                                     const StatusFunction& status) {
+    BackgroundSettings settings;
+    try {
+        settings = ReadBackgroundSettings(environment);
+    } catch (const BrokenSettings& broken) {
+        status(QString::fromStdString(broken.what()));
+    }
+    request.ShowToday = settings.ShowToday;
+    request.Calendars = settings.ShownCalendars();
+    return request;
+}
+
+QString PageToShow(const RenderRequest& request, const Places& places,
+                   const StatusFunction& status) {
+    const QDate today = request.Today.value_or(QDate::currentDate());
+    const bool events = request.ShowToday && !request.Calendars.isEmpty();
+    if (!request.Inputs) {
+        if (events)
+            status("The page was set without what it was written with: its calendars' events "
+                   "cannot be added");
+        return request.Page;
+    }
+    if (IsForMonthOf(*request.Inputs, today) && !events)
+        return request.Page;
+    status("Writing the page for " + QLocale::c().toString(today, "MMMM yyyy") + " ...");
+    WriteMonthPage(events ? WithEvents(*request.Inputs, request.Calendars, today, places, status)
+                          : *request.Inputs,
+                   today, request.Page, places.MonthPage());
+    return QString::fromStdString(places.MonthPage().string());
+}
+
+bool IsForMonthOf(const calendar::GenerateInputs& inputs, QDate day) {
+    try {
+        return platform::StrToInt(inputs.Settings.YearText) == day.year() &&
+               static_cast<int>(calendar::IndexOf(inputs.Settings.MonthIndex)) + 1 == day.month();
+    } catch (const platform::ConvertError&) {
+        return false;
+    }
+}
+
+void WriteMonthPage(const calendar::GenerateInputs& inputs, QDate day, const QString& setPage,
+                    const std::filesystem::path& file) {
+    calendar::CalendarSettings settings = inputs.Settings;
+    settings.DestinationText = file.string();
+    settings.YearText = std::to_string(day.year());
+    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(day.month() - 1);
+    settings.BackgroundImage = NamedFrom(settings.BackgroundImage, setPage);
+    platform::MakeFolders(file.parent_path());
+    calendar::ProgressRange bar;
+    const calendar::GenerateContext context{bar, [](const auto&, const auto&) {},
+                                            platform::DateReader{inputs.Dates, day.year()}};
+    try {
+        calendar::Generate(settings, inputs.Messages, context);
+    } catch (const platform::RuntimeError& error) {
+        throw std::runtime_error("The page for " +
+                                 QLocale::c().toString(day, "MMMM yyyy").toStdString() +
+                                 " could not be written to " + file.string() + ": " + error.what());
+    }
+}
+
+} // namespace dayvane::wallpaper

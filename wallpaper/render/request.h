@@ -1,0 +1,33 @@
+#pragma once
+
+#include "calendar/generate_inputs.h"
+
+#include <QDate>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace dayvane::wallpaper {
+
+// Where a run tells the user what it is doing, one line per step.
+using StatusFunction = std::function<void(const QString& line)>;
+
+// A page to render, and what the background shows with it.
+struct RenderRequest {
+    QString Page;
+    QSize Size; // CSS pixels; the screen's device pixel ratio multiplies them
+    std::optional<QDate> Today;
+    // What the page was written with, where it is known: the background then shows each month
+    // as that page would have it.
+    std::optional<calendar::GenerateInputs> Inputs;
+    // A run of the daily refresh: a background the user chose since on the desktop wins.
+    bool Refresh = false;
+    // Today's message and events on the picture, and the calendars the events come from.
+    bool ShowToday = true;
+    QStringList Calendars;
+};
+
+} // namespace dayvane::wallpaper

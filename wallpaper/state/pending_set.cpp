@@ -1,0 +1,59 @@
+#include "wallpaper/state/pending_set.h"
+
+#include "platform/saved_file.h"
+#include "wallpaper/state/kept_inputs.h"
+
+namespace dayvane::wallpaper {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Remove(const fs::path& file) noexcept {
+    std::error_code ignored; // a failure being reported is the one to tell
+    fs::remove(file, ignored);
+}
+
+} // namespace
+
+PendingSet::PendingSet(const Places& places, const State& next,
+                       const std::optional<calendar::GenerateInputs>& inputs, std::string_view png)
+    : places_(places), next_(next), inputs_(inputs), pending_(places.NewPendingFile()) {
+    try {
+        platform::SaveFile(next.Image, png, "write the image");
+        WriteState(pending_, next);
+        if (inputs)
+            KeepInputs(Places::InputsOf(pending_), *inputs);
+    } catch (...) {
+        Remove();
+        throw;
+    }
+}
+
+PendingSet::~PendingSet() {
+    if (!settled_)
+        Remove();
+}
+
+void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
+    settled_ = true;
+    if (inputs_)
+        KeepInputs(places_.InputsFile(), *inputs_);
+    else
+        wallpaper::Remove(places_.InputsFile());
+    WriteState(places_.StateFile, next_);
+    wallpaper::Remove(pending_);
+    wallpaper::Remove(Places::InputsOf(pending_));
+    for (const fs::path& earlier : earlierPending) {
+        wallpaper::Remove(earlier);
+        wallpaper::Remove(Places::InputsOf(earlier));
+    }
+}
+
+void PendingSet::Remove() const noexcept {
+    wallpaper::Remove(next_.Image);
+    wallpaper::Remove(pending_);
+    wallpaper::Remove(Places::InputsOf(pending_));
+}
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "calendar/generate_inputs.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace dayvane::wallpaper {
+
+// A set under way: its image and its state (with the page's inputs, where given) on disk for
+// good before the desktop is pointed at the image, in a pending state of its own that the next
+// run reads as "the desktop may show this". Unless it is committed or kept, it takes all of it
+// away again when it goes.
+class PendingSet {
+public:
+    // Saves the image and the pending state; raises platform::FileError, with nothing left, when
+    // either cannot be kept.
+    PendingSet(const Places& places, const State& next,
+               const std::optional<calendar::GenerateInputs>& inputs, std::string_view png);
+    ~PendingSet();
+    PendingSet(const PendingSet&) = delete;
+    PendingSet& operator=(const PendingSet&) = delete;
+
+    // The desktop shows the image: its state and inputs become the kept ones, and what runs cut
+    // short left names nothing any more. Raises platform::FileError when the state cannot be
+    // kept; the pending state then stays, and the next run keeps the image it names.
+    void Commit(const std::vector<std::filesystem::path>& earlierPending);
+    // The desktop may show the image, though the set failed: all of it stays for the next run.
+    void Keep() { settled_ = true; }
+
+private:
+    void Remove() const noexcept;
+
+    Places places_;
+    State next_;
+    std::optional<calendar::GenerateInputs> inputs_;
+    std::filesystem::path pending_;
+    bool settled_ = false;
+};
+
+} // namespace dayvane::wallpaper

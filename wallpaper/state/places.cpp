@@ -1,0 +1,91 @@
+#include "wallpaper/state/places.h"
+
+#include "platform/saved_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace dayvane::wallpaper {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ImagePrefix = "wallpaper-";
+constexpr const char* ImageSuffix = ".png";
+
+bool IsOurImage(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return name.starts_with(ImagePrefix) && name.ends_with(ImageSuffix);
+}
+
+// The hidden temporary file of one of our images being saved.
+bool IsImageBeingWritten(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return name.starts_with(std::string(".") + ImagePrefix) && name.ends_with(".tmp");
+}
+
+} // namespace
+
+Places Places::For(const platform::Environment& environment) {
+    return {platform::XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") / "dayvane",
+            platform::XdgBaseFolder(environment, "XDG_STATE_HOME", ".local/state") / "dayvane" /
+                "wallpaper",
+            platform::XdgBaseFolder(environment, "XDG_CACHE_HOME", ".cache") / "dayvane" /
+                "events"};
+}
+
+fs::path Places::NewPendingFile() const {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return StateFile.string() + ".pending-" + std::to_string(getpid()) + "-" + std::to_string(now);
+}
+
+std::vector<fs::path> Places::PendingFiles() const {
+    const std::string prefix = StateFile.filename().string() + ".pending-";
+    std::vector<fs::path> pending;
+    std::error_code error;
+    for (fs::directory_iterator entry(StateFile.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with(".inputs") && !name.ends_with(".tmp"))
+            pending.push_back(entry->path());
+    }
+    std::sort(pending.begin(), pending.end());
+    return pending;
+}
+
+fs::path ReserveImagePath(const fs::path& folder) {
+    platform::MakeFolders(folder);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    for (int attempt = 0;; ++attempt) {
+        const fs::path candidate = folder / (ImagePrefix + std::to_string(milliseconds) + "-" +
+                                             std::to_string(attempt) + ImageSuffix);
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            throw platform::FileError("make an image in", folder, errno);
+    }
+}
+
+void RemoveImagesExcept(const fs::path& folder, const std::vector<fs::path>& kept) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path& file = entry->path();
+        if ((IsOurImage(file) || IsImageBeingWritten(file)) &&
+            std::find(kept.begin(), kept.end(), file) == kept.end()) {
+            std::error_code ignored; // one that cannot go now goes with a later run
+            fs::remove(file, ignored);
+        }
+    }
+}
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,107 @@
+#include "wallpaper/state/settings.h"
+
+#include "platform/saved_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace dayvane::wallpaper {
+
+namespace {
+
+QString PathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+QStringList BackgroundSettings::ShownCalendars() const {
+    QStringList shown;
+    for (const Calendar& calendar : Calendars) {
+        if (calendar.Shown)
+            shown << calendar.Path;
+    }
+    return shown;
+}
+
+std::filesystem::path BackgroundSettingsFile(const platform::Environment& environment) {
+    return platform::XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "dayvane" /
+           "background.conf";
+}
+
+BackgroundSettings ReadBackgroundSettings(const platform::Environment& environment) {
+    const QString file = PathText(BackgroundSettingsFile(environment));
+    BackgroundSettings settings;
+    if (!QFileInfo::exists(file))
+        return settings;
+    QSettings stored(file, QSettings::IniFormat);
+    if (stored.status() != QSettings::NoError || !QFileInfo(file).isFile())
+        throw BrokenSettings("The settings file " + file.toStdString() +
+                             " cannot be read; the defaults are shown until you save");
+    settings.ShowToday = stored.value("ShowToday", true).toBool();
+    const int count = stored.beginReadArray("Calendars");
+    for (int n = 0; n < count; ++n) {
+        stored.setArrayIndex(n);
+        const QString path = stored.value("Path").toString();
+        if (!path.isEmpty())
+            settings.Calendars.push_back({path, stored.value("Shown", false).toBool()});
+    }
+    stored.endArray();
+    return settings;
+}
+
+void SaveBackgroundSettings(const platform::Environment& environment,
+                            const BackgroundSettings& settings) {
+    const std::filesystem::path file = BackgroundSettingsFile(environment);
+    platform::MakeFolders(file.parent_path());
+    // QSettings writes the text, beside the file; the careful save puts it in place.
+    const std::filesystem::path written = file.string() + ".new";
+    std::error_code ignored;
+    std::filesystem::remove(written, ignored);
+    {
+        QSettings stored(PathText(written), QSettings::IniFormat);
+        stored.setValue("ShowToday", settings.ShowToday);
+        stored.beginWriteArray("Calendars", static_cast<int>(settings.Calendars.size()));
+        for (int n = 0; n < settings.Calendars.size(); ++n) {
+            stored.setArrayIndex(n);
+            stored.setValue("Path", settings.Calendars[n].Path);
+            stored.setValue("Shown", settings.Calendars[n].Shown);
+        }
+        stored.endArray();
+        stored.sync();
+        if (stored.status() != QSettings::NoError)
+            throw platform::FileError("write the settings file", written,
+                                      std::string("QSettings could not write it"));
+    }
+    QFile text(PathText(written));
+    const bool read = text.open(QIODevice::ReadOnly);
+    const QByteArray bytes = text.readAll();
+    std::filesystem::remove(written, ignored);
+    if (!read)
+        throw platform::FileError("write the settings file", written,
+                                  text.errorString().toStdString());
+    platform::SaveFile(file,
+                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                       "write the settings file");
+}
+
+QStringList FoundCalendars(const platform::Environment& environment) {
+    QStringList found;
+    const QString data =
+        PathText(platform::XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share"));
+    const QString local = data + "/evolution/calendar/system/calendar.ics";
+    if (QFileInfo(local).isFile())
+        found << local;
+    const QDir config(PathText(platform::XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config")));
+    for (const QString& name : config.entryList({"akonadi_ical_resource_*rc"}, QDir::Files)) {
+        QSettings resource(config.filePath(name), QSettings::IniFormat);
+        const QString path = resource.value("General/Path").toString();
+        if (!path.isEmpty() && QFileInfo::exists(path) && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace dayvane::wallpaper

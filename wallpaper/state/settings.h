@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/environment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace dayvane::wallpaper {
+
+// What the Dayvane Background window lets the user choose, kept in
+// $XDG_CONFIG_HOME/dayvane/background.conf.
+struct BackgroundSettings {
+    struct Calendar {
+        QString Path; // an iCalendar file, or a folder of them
+        bool Shown = false;
+
+        bool operator==(const Calendar&) const = default;
+    };
+
+    // Today's message and today's events on the picture.
+    bool ShowToday = true;
+    QList<Calendar> Calendars;
+
+    QStringList ShownCalendars() const;
+
+    bool operator==(const BackgroundSettings&) const = default;
+};
+
+std::filesystem::path BackgroundSettingsFile(const platform::Environment& environment);
+
+// A settings file that cannot be read: the defaults count until the user saves anew.
+class BrokenSettings : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The settings; the defaults where there is no file. Raises BrokenSettings saying why a file is
+// not read; a broken file is replaced only when the user saves.
+BackgroundSettings ReadBackgroundSettings(const platform::Environment& environment);
+
+// Keeps the settings durably; raises platform::FileError saying why it cannot.
+void SaveBackgroundSettings(const platform::Environment& environment,
+                            const BackgroundSettings& settings);
+
+// The calendars this computer's calendar programs keep in iCalendar files: the desktop
+// calendar's local one, and the KDE calendar's "iCal file" resources.
+QStringList FoundCalendars(const platform::Environment& environment);
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace dayvane::wallpaper {
+
+// The sizes a render may have: every screen there is, and no more than the engine can draw.
+constexpr int MaxDevicePixels = 16384;
+constexpr double MinScale = 0.5;
+constexpr double MaxScale = 8;
+
+// Why a page of `width` x `height` CSS pixels at `scale` device pixels to each cannot be
+// rendered, or nothing when it can.
+std::optional<std::string> SizeProblem(int width, int height, double scale);
+
+// A state file that is not one.
+class DamagedState : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the daily refresh needs to do again what was last done.
+struct State {
+    std::string Page;    // the page last set, an absolute path
+    std::string Desktop; // the route's name
+    std::string Image;   // the image now shown
+    int Width = 0;       // the page's size in CSS pixels, and the device pixels to each
+    int Height = 0;
+    double Scale = 1;
+    // The daily refresh: off (never started, or stopped), on, or waiting for the user's service
+    // manager, which did not answer when it was to be started.
+    enum class Refresh { Off, On, NoManager };
+    Refresh DailyRefresh = Refresh::Off;
+    // Whether the page's inputs are kept, so that the month shown follows the calendar.
+    bool FollowsMonth = false;
+
+    bool operator==(const State&) const = default;
+};
+
+// None when there is no state file. Raises DamagedState when it is anything but a short regular
+// file of a state's lines with sound values, and platform::FileError when it cannot be read.
+std::optional<State> ReadState(const std::filesystem::path& file);
+// Replaces the file whole and durably, so that a crash leaves the old state or the new one.
+// Raises std::runtime_error for a value that would break the file's lines.
+void WriteState(const std::filesystem::path& file, const State& state);
+
+} // namespace dayvane::wallpaper

@@ -1,0 +1,30 @@
+// dayvane-background: the Dayvane Background window. A program of its own, beside
+// dayvane-wallpaper, which it runs for every change to the background: the window never loads
+// the browser engine.
+#include "wallpaper/client/protocol.h"
+#include "wallpaper/client/session_probe.h"
+#include "wallpaper/window/background_window.h"
+
+#include <QApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    using namespace dayvane::wallpaper;
+    // A run of the companion that the window no longer reads goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && !WaylandAnswers() && !XAnswers()) {
+        std::fprintf(stderr, "%sThere is no display to show the Dayvane Background window on\n",
+                     protocol::ComplaintPrefix.data());
+        return protocol::Failed;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
+    const QString companion =
+        QCoreApplication::applicationDirPath() + "/" + QString::fromUtf8(protocol::Program);
+    TBackground window(dayvane::platform::Environment::OfThisProcess(), {companion, {}});
+    window.show();
+    return QApplication::exec();
+}
