@@ -100,11 +100,13 @@ bench: build
 	$(BUILD_DIR)/bench/calendar_bench 9
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
-# page under a virtual X display, and a generated page as Chromium renders it.
+# page under a virtual X display, a background as set and the Dayvane Background window, and a
+# generated page as Chromium renders it.
 screenshot: BROWSER_TESTS = ON
 screenshot: test-deps build
 	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
 	xvfb-run -a -s "-screen 0 1024x768x24" scripts/window-screenshots $(BUILD_DIR)/dayvane docs
+	xvfb-run -a -s "-screen 0 1024x768x24" scripts/background-screenshots $(BUILD_DIR) docs
 	node scripts/page-screenshot.mjs $(BUILD_DIR)/tests/make_pages docs/calendar-page.png
 
 deps:

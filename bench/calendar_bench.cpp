@@ -1,7 +1,8 @@
 // The user's calendars on the background: reading and expanding a calendar of 5,000 events,
-// 200 of them recurring, for one month (time and the memory it takes), then a whole set of the
-// background with that calendar's events against the same set without, interleaved; the
-// calendar does not change between the runs, as it mostly does not between two refreshes.
+// 200 of them recurring, for one month (time and the memory it takes); then whole sets of the
+// background, interleaved: with that calendar's events, read anew (cold) and kept from the run
+// before (cached, as between two refreshes of an unchanged calendar), against the same set
+// without; and a refresh without calendars against a bare render of the page it shows.
 //   calendar_bench [runs]
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
@@ -81,8 +82,8 @@ template <class T> T Median(std::vector<T> values) {
     return values[values.size() / 2];
 }
 
-// One set of the background in a session of its own, with a desktop whose tool does nothing.
-double SetOnce(const fs::path& session, const std::string& page) {
+// One run of the companion in a session of its own, with a desktop whose tool does nothing.
+double RunOnce(const fs::path& session, std::vector<std::string> arguments) {
     std::fflush(stdout);
     const auto started = Clock::now();
     const pid_t child = fork();
@@ -90,6 +91,7 @@ double SetOnce(const fs::path& session, const std::string& page) {
         for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                            {"XDG_DATA_HOME", "data"},
                                            {"XDG_STATE_HOME", "state"},
+                                           {"XDG_CACHE_HOME", "cache"},
                                            {"XDG_RUNTIME_DIR", "runtime"}})
             setenv(name, (session / folder).c_str(), 1);
         setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
@@ -97,9 +99,13 @@ double SetOnce(const fs::path& session, const std::string& page) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
-        const std::string inputs = (session / "inputs").string();
-        execl(DAYVANE_WALLPAPER_PROGRAM, "dayvane-wallpaper", "--inputs", inputs.c_str(), "--size",
-              "1920x1080", "--today", "2027-03-15", page.c_str(), static_cast<char*>(nullptr));
+        arguments.insert(arguments.begin(),
+                         {"dayvane-wallpaper", "--size", "1920x1080", "--today", "2027-03-15"});
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(DAYVANE_WALLPAPER_PROGRAM, argv.data());
         _exit(127);
     }
     int status = 0;
@@ -156,18 +162,41 @@ int main(int argc, char** argv) {
             << "[General]\nShowToday=true\n[Calendars]\n1\\Path=" << calendarFile.string()
             << "\n1\\Shown=" << (withEvents ? "true" : "false") << "\nsize=1\n";
     };
-    std::vector<double> with, without, ratios;
+    const std::vector<std::string> set = {"--inputs", (session / "inputs").string(),
+                                          inputs.Settings.DestinationText};
+    std::vector<double> cold, cached, without, coldRatios, cachedRatios;
     for (int run = 0; run < runs; ++run) {
         settings(true);
-        with.push_back(SetOnce(session, inputs.Settings.DestinationText));
+        fs::remove_all(session / "cache");
+        cold.push_back(RunOnce(session, set));
+        cached.push_back(RunOnce(session, set));
         settings(false);
-        without.push_back(SetOnce(session, inputs.Settings.DestinationText));
-        ratios.push_back(with.back() / without.back());
+        without.push_back(RunOnce(session, set));
+        coldRatios.push_back(cold.back() / without.back());
+        cachedRatios.push_back(cached.back() / without.back());
     }
-    std::printf("render and set at 1920x1080, %d interleaved runs: with the events median %.0f ms, "
-                "without %.0f ms, ratio median %.2f (%.2f-%.2f)\n",
-                runs, Median(with), Median(without), Median(ratios),
-                *std::ranges::min_element(ratios), *std::ranges::max_element(ratios));
+    std::printf("render and set at 1920x1080, %d interleaved runs: without events median %.0f ms; "
+                "with the events read anew %.0f ms, ratio median %.2f (%.2f-%.2f); with the "
+                "events kept from the run before %.0f ms, ratio median %.2f (%.2f-%.2f)\n",
+                runs, Median(without), Median(cold), Median(coldRatios),
+                *std::ranges::min_element(coldRatios), *std::ranges::max_element(coldRatios),
+                Median(cached), Median(cachedRatios), *std::ranges::min_element(cachedRatios),
+                *std::ranges::max_element(cachedRatios));
+
+    // The daily refresh without calendars against a bare render of the page it shows.
+    const std::vector<std::string> output = {
+        "--output", (session / "bare.png").string(),
+        (session / "data" / "dayvane" / "month.html").string()};
+    std::vector<double> refresh, bare, refreshRatios;
+    for (int run = 0; run < runs; ++run) {
+        refresh.push_back(RunOnce(session, {"--refresh"}));
+        bare.push_back(RunOnce(session, output));
+        refreshRatios.push_back(refresh.back() / bare.back());
+    }
+    std::printf("refresh without calendars against a bare render of its page, %d interleaved "
+                "runs: %.0f ms against %.0f ms, ratio median %.2f (%.2f-%.2f)\n",
+                runs, Median(refresh), Median(bare), Median(refreshRatios),
+                *std::ranges::min_element(refreshRatios), *std::ranges::max_element(refreshRatios));
     fs::remove_all(session);
     return 0;
 }

@@ -1,11 +1,26 @@
-// Start-up of the main window against a plain window with the same widgets in the default font:
-// time from starting the process to the window's first paint, and the peak memory. Each start
-// is a process of its own; the two kinds alternate, and the medians are compared.
+// Start-up of the main window against a plain window with the same widgets in the default font,
+// and of the Dayvane Background window against the main window: time from starting the process
+// to the window's first paint, and the peak memory. Each start is a process of its own, linked
+// as its program is (background_start holds the Background window alone); the kinds alternate,
+// and the medians are compared.
 //   startup_bench [rounds]       compare (run under the platform to measure, e.g. offscreen)
 //   startup_bench main|plain     one start, printing "<paint time ns> <peak memory KiB>"
+//   background_start background  the same for the Background window
+#ifdef DAYVANE_BACKGROUND_START
+#include "platform/environment.h"
+#include "wallpaper/client/runner.h"
+#include "wallpaper/state/places.h"
+#include "wallpaper/state/state_file.h"
+#include "wallpaper/window/background_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#else
 #include "ui/alert_box.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
+#endif
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -40,6 +56,13 @@ long long MonotonicNs() {
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
+#ifdef DAYVANE_BACKGROUND_START
+// One start of the Background window, showing a background set at 1920x1080 in the session the
+// comparing run made.
+int StartOnce(int argc, char** argv) {
+    QApplication application(argc, argv);
+    dayvane::wallpaper::TBackground window(dayvane::platform::Environment::OfThisProcess(), {});
+#else
 // As many widgets of each kind as the main window has, placed alike, in the default font.
 void BuildPlainInventory(QMainWindow& window) {
     auto* client = new QWidget(&window);
@@ -75,16 +98,18 @@ void BuildPlainInventory(QMainWindow& window) {
 int StartOnce(bool main, int argc, char** argv) {
     std::unique_ptr<QApplication> application;
     std::unique_ptr<dayvane::ui::TAlert> alert;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<QMainWindow> owned;
     if (main) {
         application = std::make_unique<dayvane::ui::Application>(argc, argv);
         alert = std::make_unique<dayvane::ui::TAlert>();
-        window = std::make_unique<dayvane::ui::TMainP>(*alert);
+        owned = std::make_unique<dayvane::ui::TMainP>(*alert);
     } else {
         application = std::make_unique<QApplication>(argc, argv);
-        window = std::make_unique<QMainWindow>();
-        BuildPlainInventory(*window);
+        owned = std::make_unique<QMainWindow>();
+        BuildPlainInventory(*owned);
     }
+    QMainWindow& window = *owned;
+#endif
     long long paintedAt = 0;
     struct FirstPaint : QObject {
         long long* At;
@@ -97,22 +122,23 @@ int StartOnce(bool main, int argc, char** argv) {
         }
     } watch;
     watch.At = &paintedAt;
-    window->installEventFilter(&watch);
-    window->show();
-    application->exec();
+    window.installEventFilter(&watch);
+    window.show();
+    QApplication::exec();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%lld %ld\n", paintedAt, usage.ru_maxrss);
     return paintedAt == 0 ? 1 : 0;
 }
 
+#ifndef DAYVANE_BACKGROUND_START
 struct Start {
     double Ms;
     long MemoryKiB;
 };
 
-// Starts this program in the given mode and reads what it measured.
-Start Measure(const char* self, const char* mode) {
+// Starts `program` in the given mode and reads what it measured.
+Start Measure(const char* program, const char* mode) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         std::exit(2);
@@ -120,7 +146,7 @@ Start Measure(const char* self, const char* mode) {
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
-        execl(self, self, mode, static_cast<char*>(nullptr));
+        execl(program, program, mode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -142,28 +168,90 @@ template <class T> T Median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+#endif
 
 } // namespace
+
+#ifdef DAYVANE_BACKGROUND_START
+
+// Writes a background set at 1920x1080, as the Background window finds it after a set: the
+// image, its thumbnail and the state, in the XDG folders the environment names.
+int PrepareSession(int argc, char** argv) {
+    using namespace dayvane::wallpaper;
+    const QGuiApplication application(argc, argv);
+    const Places places = Places::For(dayvane::platform::Environment::OfThisProcess());
+    std::filesystem::create_directories(places.ImageFolder);
+    std::filesystem::create_directories(places.StateFile.parent_path());
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QPainter(&image).drawText(image.rect(), Qt::AlignCenter, "May 2027");
+    const std::filesystem::path file = places.ImageFolder / "wallpaper-1-0.png";
+    if (!image.save(QString::fromStdString(file.string())) ||
+        !image.scaled(384, 384, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+             .save(QString::fromStdString(ThumbnailOf(file).string())))
+        return 2;
+    WriteState(places.StateFile,
+               {"/p.html", "GNOME", file.string(), 1920, 1080, 1, State::Refresh::On, true});
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "prepare") == 0)
+        return PrepareSession(argc, argv);
+    return StartOnce(argc, argv);
+}
+
+#else
+
+// The Background window's program beside this one, in a session of its own.
+std::string PrepareBackgroundSession(const char* self) {
+    const std::string program = std::filesystem::path(self).parent_path() / "background_start";
+    char folder[] = "/tmp/dayvane-startup-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        std::exit(2);
+    for (const auto& [variable, under] : {std::pair{"XDG_DATA_HOME", "/data"},
+                                          {"XDG_STATE_HOME", "/state"},
+                                          {"XDG_CONFIG_HOME", "/config"},
+                                          {"XDG_CACHE_HOME", "/cache"}})
+        setenv(variable, (std::string(folder) + under).c_str(), 1);
+    if (std::system((program + " prepare").c_str()) != 0) {
+        std::fprintf(stderr, "the Background window's session could not be prepared\n");
+        std::exit(1);
+    }
+    return program;
+}
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "main") == 0 || std::strcmp(argv[1], "plain") == 0))
         return StartOnce(std::strcmp(argv[1], "main") == 0, argc, argv);
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    std::vector<double> mainMs, plainMs;
-    std::vector<long> mainKiB, plainKiB;
+    const std::string background = PrepareBackgroundSession(argv[0]);
+    std::vector<double> mainMs, plainMs, backgroundMs;
+    std::vector<long> mainKiB, plainKiB, backgroundKiB;
     for (int round = 0; round < rounds; ++round) {
         const Start plain = Measure(argv[0], "plain");
         const Start main = Measure(argv[0], "main");
+        const Start shown = Measure(background.c_str(), "background");
         plainMs.push_back(plain.Ms);
         plainKiB.push_back(plain.MemoryKiB);
         mainMs.push_back(main.Ms);
         mainKiB.push_back(main.MemoryKiB);
+        backgroundMs.push_back(shown.Ms);
+        backgroundKiB.push_back(shown.MemoryKiB);
     }
+    const auto ratio = [](auto a, auto b) {
+        return static_cast<double>(a) / static_cast<double>(b);
+    };
     std::printf("start to first paint, median of %d: main window %.1f ms, plain window %.1f ms "
-                "(%.2fx)\npeak memory, median: main window %ld KiB, plain window %ld KiB (%.2fx)\n",
-                rounds, Median(mainMs), Median(plainMs), Median(mainMs) / Median(plainMs),
-                Median(mainKiB), Median(plainKiB),
-                static_cast<double>(Median(mainKiB)) / static_cast<double>(Median(plainKiB)));
+                "(%.2fx), Background window %.1f ms (%.2fx the main window's)\n"
+                "peak memory, median: main window %ld KiB, plain window %ld KiB (%.2fx), "
+                "Background window %ld KiB (%.2fx the main window's)\n",
+                rounds, Median(mainMs), Median(plainMs), ratio(Median(mainMs), Median(plainMs)),
+                Median(backgroundMs), ratio(Median(backgroundMs), Median(mainMs)), Median(mainKiB),
+                Median(plainKiB), ratio(Median(mainKiB), Median(plainKiB)), Median(backgroundKiB),
+                ratio(Median(backgroundKiB), Median(mainKiB)));
     return 0;
 }
+
+#endif

@@ -6,6 +6,7 @@
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/page_renderer.h"
 #include "wallpaper/render/page_to_show.h"
+#include "wallpaper/render/png_encoder.h"
 #include "wallpaper/state/pending_set.h"
 #include "wallpaper/state/run_lock.h"
 
@@ -22,6 +23,10 @@ namespace fs = std::filesystem;
 
 QString PathText(const std::string& path) {
     return QString::fromStdString(path);
+}
+
+std::string_view Bytes(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 // The page must be one the state can name, and readable where it is to be shown; a state that
@@ -135,8 +140,8 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     const State next =
         NextState(request, route, before, ReserveImagePath(places.ImageFolder), rendering);
     const QByteArray png = rendering.Png.get();
-    PendingSet pending(places, next, request.Inputs,
-                       std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    const QByteArray thumbnail = EncodeThumbnail(rendering.Image);
+    PendingSet pending(places, next, request.Inputs, Bytes(png), Bytes(thumbnail));
 
     // 5. The desktop. What it refused is undone, or kept where it may show it.
     status("Setting the " + PathText(route.Name) + " background ...");

@@ -19,6 +19,7 @@ set(files bin/dayvane
 set(background ${APP_ID}.Background)
 if(WALLPAPER)
     list(APPEND files bin/dayvane-wallpaper
+                      bin/dayvane-background
                       share/applications/${background}.desktop
                       share/metainfo/${background}.metainfo.xml
                       share/icons/hicolor/64x64/apps/${background}.png

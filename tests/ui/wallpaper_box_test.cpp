@@ -285,8 +285,10 @@ private slots:
         QVERIFY(!std::filesystem::exists(folder_->File("systemctl-called")));
         QVERIFY(std::filesystem::exists(home.toStdString() +
                                         "/config/autostart/dayvane-wallpaper-refresh.desktop"));
-        const QStringList images = QDir(home + "/data/dayvane").entryList({"*.png"});
+        // The image, and beside it its small copy for the Background window.
+        const QStringList images = QDir(home + "/data/dayvane").entryList({"wallpaper-*.png"});
         QCOMPARE(images.size(), 1);
+        QVERIFY(QFileInfo::exists(home + "/data/dayvane/thumbnail-" + images.front()));
         const QString uri = QUrl::fromLocalFile(home + "/data/dayvane/" + images.front())
                                 .toString(QUrl::FullyEncoded);
         for (const char* key : {"picture-uri", "picture-uri-dark"}) {

@@ -140,6 +140,12 @@ std::vector<fs::path> CompanionSession::Images() const {
     for (fs::directory_iterator entry(ImageFolder(), error), end; !error && entry != end;
          entry.increment(error))
         images.push_back(entry->path());
+    // An image's thumbnail goes with it; one left without its image is listed.
+    std::erase_if(images, [&](const fs::path& file) {
+        const std::string name = file.filename().string();
+        return name.starts_with("thumbnail-") &&
+               std::ranges::find(images, file.parent_path() / name.substr(10)) != images.end();
+    });
     std::ranges::sort(images);
     return images;
 }

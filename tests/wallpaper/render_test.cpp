@@ -139,6 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RefreshBeforeAnySet", {"--refresh"}, 1, "No background has been set yet"}),
     [](const testing::TestParamInfo<UsageCase>& param) { return param.param.Name; });
 
+// Without arguments the Background window's own program takes over, and it says when there is
+// no display to show it on.
+TEST(Usage, WithoutArgumentsTheWindowTakesOverAndNeedsADisplay) {
+    CompanionSession session;
+    session.Unset("QT_QPA_PLATFORM");
+    session.Unset("DISPLAY");
+    session.Unset("WAYLAND_DISPLAY");
+    const CompanionRun run = session.Run({});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Errors,
+              "dayvane-wallpaper: There is no display to show the Dayvane Background window on\n");
+}
+
 TEST(Usage, HelpNamesEveryMode) {
     CompanionSession session;
     const CompanionRun run = session.Run({"--help"});

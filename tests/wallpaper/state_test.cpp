@@ -67,17 +67,21 @@ TEST(Images, EachNameIsFreshAndOnlyTheKeptOnesAndTheUsersOwnStay) {
     for (int i = 0; i < 3; ++i) {
         images.push_back(ReserveImagePath(folder.Path()));
         test::WriteBytes(images.back(), "png");
+        test::WriteBytes(ThumbnailOf(images.back()), "small png");
     }
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[1], images[2]);
     const auto cutShort = ReserveImagePath(folder.Path()); // reserved, never written
     test::WriteBytes(folder.Path() / ("." + images[0].filename().string() + ".x1y2z3.tmp"), "p");
     test::WriteBytes(folder.Path() / "holiday.png", "the user's own");
+    test::WriteBytes(folder.Path() / "thumbnail-holiday.png", "the user's own too");
 
     RemoveImagesExcept(folder.Path(), {images[2], images[1]});
 
-    EXPECT_EQ(folder.Listing(), "holiday.png\n" + images[1].filename().string() + "\n" +
-                                    images[2].filename().string() + "\n");
+    EXPECT_EQ(folder.Listing(),
+              "holiday.png\nthumbnail-holiday.png\n" + ThumbnailOf(images[1]).filename().string() +
+                  "\n" + ThumbnailOf(images[2]).filename().string() + "\n" +
+                  images[1].filename().string() + "\n" + images[2].filename().string() + "\n");
 }
 
 const std::string SoundState = "page=/p.html\ndesktop=GNOME\nimage=/i.png\nsize=";

@@ -11,6 +11,8 @@ namespace dayvane::wallpaper {
 namespace {
 
 constexpr int CompressionLevel = 1;
+// Room for the Background window's thumbnail at twice its size.
+constexpr QSize ThumbnailBounds(384, 384);
 
 struct ContextFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -54,6 +56,10 @@ QByteArray EncodePng(const QImage& image) {
     QByteArray bytes(static_cast<const char*>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
     return bytes;
+}
+
+QByteArray EncodeThumbnail(const QImage& image) {
+    return EncodePng(image.scaled(ThumbnailBounds, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace dayvane::wallpaper

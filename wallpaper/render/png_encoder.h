@@ -11,4 +11,8 @@ namespace dayvane::wallpaper {
 // std::runtime_error when the encoder fails.
 QByteArray EncodePng(const QImage& image);
 
+// A small copy of the image for the windows that show what the desktop shows, its aspect kept,
+// so that they never decode a whole screen's image to draw a thumbnail.
+QByteArray EncodeThumbnail(const QImage& image);
+
 } // namespace dayvane::wallpaper

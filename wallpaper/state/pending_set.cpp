@@ -17,10 +17,12 @@ void Remove(const fs::path& file) noexcept {
 } // namespace
 
 PendingSet::PendingSet(const Places& places, const State& next,
-                       const std::optional<calendar::GenerateInputs>& inputs, std::string_view png)
+                       const std::optional<calendar::GenerateInputs>& inputs, std::string_view png,
+                       std::string_view thumbnailPng)
     : places_(places), next_(next), inputs_(inputs), pending_(places.NewPendingFile()) {
     try {
         platform::SaveFile(next.Image, png, "write the image");
+        platform::SaveFile(ThumbnailOf(next.Image), thumbnailPng, "write the image");
         WriteState(pending_, next);
         if (inputs)
             KeepInputs(Places::InputsOf(pending_), *inputs);
@@ -52,6 +54,7 @@ void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
 
 void PendingSet::Remove() const noexcept {
     wallpaper::Remove(next_.Image);
+    wallpaper::Remove(ThumbnailOf(next_.Image));
     wallpaper::Remove(pending_);
     wallpaper::Remove(Places::InputsOf(pending_));
 }

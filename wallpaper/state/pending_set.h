@@ -16,10 +16,11 @@ namespace dayvane::wallpaper {
 // away again when it goes.
 class PendingSet {
 public:
-    // Saves the image and the pending state; raises platform::FileError, with nothing left, when
-    // either cannot be kept.
+    // Saves the image, its thumbnail and the pending state; raises platform::FileError, with
+    // nothing left, when any cannot be kept.
     PendingSet(const Places& places, const State& next,
-               const std::optional<calendar::GenerateInputs>& inputs, std::string_view png);
+               const std::optional<calendar::GenerateInputs>& inputs, std::string_view png,
+               std::string_view thumbnailPng);
     ~PendingSet();
     PendingSet(const PendingSet&) = delete;
     PendingSet& operator=(const PendingSet&) = delete;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr const char* ImagePrefix = "wallpaper-";
 constexpr const char* ImageSuffix = ".png";
+constexpr const char* ThumbnailPrefix = "thumbnail-";
 
 bool IsOurImage(const fs::path& file) {
     const std::string name = file.filename().string();
@@ -29,7 +32,24 @@ bool IsImageBeingWritten(const fs::path& file) {
     return name.starts_with(std::string(".") + ImagePrefix) && name.ends_with(".tmp");
 }
 
+// The image a thumbnail of ours is of; none for any other file.
+std::optional<fs::path> ImageOf(const fs::path& thumbnail) {
+    const std::string name = thumbnail.filename().string();
+    if (!name.starts_with(ThumbnailPrefix))
+        return std::nullopt;
+    const fs::path image = thumbnail.parent_path() / name.substr(std::strlen(ThumbnailPrefix));
+    return IsOurImage(image) ? std::optional(image) : std::nullopt;
+}
+
+bool IsKept(const fs::path& file, const std::vector<fs::path>& kept) {
+    return std::find(kept.begin(), kept.end(), file) != kept.end();
+}
+
 } // namespace
+
+fs::path ThumbnailOf(const fs::path& image) {
+    return image.parent_path() / (ThumbnailPrefix + image.filename().string());
+}
 
 Places Places::For(const platform::Environment& environment) {
     return {platform::XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") / "dayvane",
@@ -80,8 +100,9 @@ void RemoveImagesExcept(const fs::path& folder, const std::vector<fs::path>& kep
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const fs::path& file = entry->path();
-        if ((IsOurImage(file) || IsImageBeingWritten(file)) &&
-            std::find(kept.begin(), kept.end(), file) == kept.end()) {
+        const std::optional<fs::path> thumbnailOf = ImageOf(file);
+        const bool ours = IsOurImage(file) || IsImageBeingWritten(file) || thumbnailOf;
+        if (ours && !IsKept(thumbnailOf.value_or(file), kept)) {
             std::error_code ignored; // one that cannot go now goes with a later run
             fs::remove(file, ignored);
         }

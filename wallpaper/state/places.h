@@ -36,8 +36,11 @@ struct Places {
 // name see a new one each time, and no other run can take it). Raises platform::FileError.
 std::filesystem::path ReserveImagePath(const std::filesystem::path& folder);
 
-// Removes our images but `kept`, and whatever a run cut short left: empty images and the
-// temporary files of images being written.
+// The small copy of an image of ours that the windows show, beside it.
+std::filesystem::path ThumbnailOf(const std::filesystem::path& image);
+
+// Removes our images but `kept`, with their thumbnails, and whatever a run cut short left: empty
+// images and the temporary files of images being written.
 void RemoveImagesExcept(const std::filesystem::path& folder,
                         const std::vector<std::filesystem::path>& kept);
 

@@ -94,7 +94,10 @@ void TBackground::ShowState() {
         ui->PageLabel->setText("No background set yet");
         return;
     }
-    const QPixmap image(QString::fromStdString(state->Image));
+    // The small copy where the set made one; older sets have the image alone.
+    const QString thumbnail = PathText(ThumbnailOf(state->Image));
+    const QPixmap image(QFileInfo::exists(thumbnail) ? thumbnail
+                                                     : QString::fromStdString(state->Image));
     if (image.isNull())
         ui->Thumbnail->setText("The image is gone");
     else
