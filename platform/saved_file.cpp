@@ -51,6 +51,19 @@ void SaveFile(const std::filesystem::path& file, std::string_view bytes, const s
     }
 }
 
+void MoveInPlace(const std::filesystem::path& saved, const std::filesystem::path& file,
+                 const std::string& doing) {
+    if (rename(saved.c_str(), file.c_str()) != 0)
+        throw FileError(doing, file, errno);
+    const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && fsync(folder) == 0;
+    const int error = errno;
+    if (folder >= 0)
+        close(folder);
+    if (!synced)
+        throw FileError(doing, file, error);
+}
+
 void MakeFolders(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -32,6 +32,11 @@ enum class Readers { AsBefore, OwnerOnly };
 void SaveFile(const std::filesystem::path& file, std::string_view bytes, const std::string& doing,
               Readers readers = Readers::AsBefore);
 
+// Puts a file saved whole and durably beside `file` in its place, durably: a crash leaves the
+// old file or the new one. Raises FileError saying that it could not `doing` the file.
+void MoveInPlace(const std::filesystem::path& saved, const std::filesystem::path& file,
+                 const std::string& doing);
+
 // Makes a folder and those above it; raises FileError.
 void MakeFolders(const std::filesystem::path& folder);
 

@@ -6,7 +6,6 @@
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/page_renderer.h"
 #include "wallpaper/render/page_to_show.h"
-#include "wallpaper/render/png_encoder.h"
 #include "wallpaper/state/pending_set.h"
 #include "wallpaper/state/run_lock.h"
 
@@ -140,7 +139,7 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     const State next =
         NextState(request, route, before, ReserveImagePath(places.ImageFolder), rendering);
     const QByteArray png = rendering.Png.get();
-    const QByteArray thumbnail = EncodeThumbnail(rendering.Image);
+    const QByteArray thumbnail = rendering.Thumbnail.get();
     PendingSet pending(places, next, request.Inputs, Bytes(png), Bytes(thumbnail));
 
     // 5. The desktop. What it refused is undone, or kept where it may show it.

@@ -236,7 +236,13 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     }
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, calendar.c_str(), times, 0), 0);
+    struct stat kept {};
+    ASSERT_EQ(stat(cacheFile.c_str(), &kept), 0);
     EXPECT_EQ(fifth(), "First<BR>");
+    // A run that only used what was kept leaves the cache as it is.
+    struct stat after {};
+    ASSERT_EQ(stat(cacheFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, kept.st_ino);
     // Changed as a calendar program changes it: read again.
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
     EXPECT_EQ(fifth(), "Changed<BR>");

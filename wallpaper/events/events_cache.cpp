@@ -128,12 +128,16 @@ void EventsCache::Read(const std::string& path, int year, int month, MonthEvents
     }
     MonthEvents read;
     ReadCalendar(path, year, month, read);
+    readAnew_ = true;
     Merge(events, read);
     if (!key.empty())
         used_[key] = std::move(read);
 }
 
 void EventsCache::Save() const {
+    // Only kept entries were used: the same keys, the same events.
+    if (!readAnew_ && used_.size() == kept_.size())
+        return;
     std::string text(Signature);
     for (const auto& [key, month] : used_) {
         std::size_t events = 0;

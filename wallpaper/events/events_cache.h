@@ -22,14 +22,16 @@ public:
     // where the calendar is unchanged, else read and kept.
     void Read(const std::string& path, int year, int month, MonthEvents& events);
 
-    // Keeps what this run used, and nothing else, readable by its owner alone. A cache that
-    // cannot be written costs time only: nothing is raised.
+    // Keeps what this run used, and nothing else, readable by its owner alone; a cache that
+    // already holds just that is left as it is. A cache that cannot be written costs time only:
+    // nothing is raised.
     void Save() const;
 
 private:
     std::filesystem::path file_;
     std::map<std::string, MonthEvents> kept_;
     std::map<std::string, MonthEvents> used_;
+    bool readAnew_ = false;
 };
 
 // What identifies a calendar's content for a month: empty where the calendar cannot be looked

@@ -39,13 +39,13 @@ PendingSet::~PendingSet() {
 
 void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
     settled_ = true;
+    // Both are on disk for good already: each takes its place by a rename.
     if (inputs_)
-        KeepInputs(places_.InputsFile(), *inputs_);
+        platform::MoveInPlace(Places::InputsOf(pending_), places_.InputsFile(),
+                              "keep the page's inputs in");
     else
         wallpaper::Remove(places_.InputsFile());
-    WriteState(places_.StateFile, next_);
-    wallpaper::Remove(pending_);
-    wallpaper::Remove(Places::InputsOf(pending_));
+    platform::MoveInPlace(pending_, places_.StateFile, "replace the state file");
     for (const fs::path& earlier : earlierPending) {
         wallpaper::Remove(earlier);
         wallpaper::Remove(Places::InputsOf(earlier));
