@@ -6,6 +6,7 @@
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/page_renderer.h"
 #include "wallpaper/render/page_to_show.h"
+#include "wallpaper/render/png_encoder.h"
 #include "wallpaper/state/pending_set.h"
 #include "wallpaper/state/run_lock.h"
 
@@ -134,13 +135,15 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     std::future<QString> page =
         std::async(std::launch::async, [&] { return PageToShow(request, places, status); });
     Rendering rendering = RenderForRun(request, status, [&] { return page.get(); });
+    std::future<QByteArray> thumbnail =
+        std::async(std::launch::async, EncodeThumbnail, rendering.Image);
 
     // 4. The image and the state that names it, on disk for good before the desktop names it.
     const State next =
         NextState(request, route, before, ReserveImagePath(places.ImageFolder), rendering);
     const QByteArray png = rendering.Png.get();
-    const QByteArray thumbnail = rendering.Thumbnail.get();
-    PendingSet pending(places, next, request.Inputs, Bytes(png), Bytes(thumbnail));
+    const QByteArray small = thumbnail.get();
+    PendingSet pending(places, next, request.Inputs, Bytes(png), Bytes(small));
 
     // 5. The desktop. What it refused is undone, or kept where it may show it.
     status("Setting the " + PathText(route.Name) + " background ...");

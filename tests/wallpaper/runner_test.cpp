@@ -66,6 +66,17 @@ class RunnerTest : public QObject {
 private slots:
     void init() { runs_.clear(); }
 
+    // Runs a test left going end, and every run let go is deleted.
+    void cleanup() {
+        for (const QPointer<FakeRun>& run : runs_) {
+            if (run)
+                emit run->Ended(protocol::Done, false);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<FakeRun>& run : runs_)
+            QVERIFY(run.isNull());
+    }
+
     void reportsTheLastWholeLineOfEachReadAndSkipsOverlongOnes() {
         Runner runner(Fakes(), nullptr);
         QSignalSpy steps(&runner, &Runner::StatusChanged);

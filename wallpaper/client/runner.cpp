@@ -149,15 +149,13 @@ void Runner::End(int exitCode, bool crashed) {
                         ? NotSet + QString(": dayvane-wallpaper ended with code %1").arg(exitCode)
                         : complaint);
     }
-    run_->deleteLater();
-    (void)run_.release();
+    run_.release()->deleteLater();
     Over();
 }
 
 void Runner::FailToStart() {
     emit Failed(NotSet, NotSet + ": " + setup_.Program + " could not be started");
-    run_->deleteLater();
-    (void)run_.release();
+    run_.release()->deleteLater();
     Over();
 }
 

@@ -261,11 +261,10 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
     waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);
 
     Rendering rendering{
-        view.grab().toImage(), {}, {}, webPage->SawWrongMonth(), localFilesOnly.LeftOut()};
+        view.grab().toImage(), {}, webPage->SawWrongMonth(), localFilesOnly.LeftOut()};
     if (rendering.Image.isNull())
         throw failure("rendered no image");
     rendering.Png = std::async(std::launch::async, EncodePng, rendering.Image);
-    rendering.Thumbnail = std::async(std::launch::async, EncodeThumbnail, rendering.Image);
     deadline.Restart(TeardownDeadline, named + " was rendered, but the engine did not stop");
     return rendering;
 }

@@ -20,8 +20,6 @@ struct Rendering {
     // The image as a PNG file holds it, encoded off the main thread while the engine is taken
     // down.
     std::future<QByteArray> Png;
-    // Its small copy for the windows, the same way.
-    std::future<QByteArray> Thumbnail;
     // The page's script said "Incorrect Month for Calender !": no day is highlighted.
     bool NotForThisMonth = false;
     // Files the page names that could hold up a render for ever (pipes, devices): left out.
