@@ -48,6 +48,8 @@ void Check(const RenderRequest& request, const Places& places) {
 // short between setting the desktop and keeping their state may have left it with.
 struct Before {
     std::optional<State> Last;
+    // The state could not be read: any image of ours may be the one shown.
+    bool Damaged = false;
     std::vector<State> Pending;
     std::vector<fs::path> PendingFiles;
 
@@ -67,6 +69,7 @@ Before ReadBefore(const Places& places, const StatusFunction& status) {
     try {
         before.Last = ReadState(places.StateFile);
     } catch (const std::runtime_error& error) {
+        before.Damaged = true;
         status(QString::fromStdString(error.what()) + "; it is written anew");
     }
     before.PendingFiles = places.PendingFiles();
@@ -129,7 +132,8 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
         StopForTheUsersChoice(*before.Last, places, environment, status);
         return;
     }
-    RemoveImagesExcept(places.ImageFolder, before.Images());
+    if (!before.Damaged)
+        RemoveImagesExcept(places.ImageFolder, before.Images());
 
     // 3. The page: the month's is written, its calendars read, while the engine starts.
     std::future<QString> page =

@@ -401,6 +401,24 @@ TEST_F(GnomeKeys, ADamagedStateStopsARefreshAndIsReplacedByASet) {
     EXPECT_EQ(Shown(), StateImage());
 }
 
+// A damaged state names nothing, but the desktop may still show one of our images: none goes
+// before a set has succeeded.
+TEST_F(GnomeKeys, ADamagedStateAndAFailedSetLeaveTheShownImage) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string shown = Shown();
+    ASSERT_TRUE(IsWholeImage(shown));
+    WriteBytes(session_.StateFile(), "not a state\n");
+    session_.AddTool("gsettings", "echo 'no schemas here' >&2; exit 1");
+
+    const CompanionRun failed = session_.Run({page_});
+
+    fs::remove(session_.Path() / "bin" / "gsettings");
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_TRUE(IsWholeImage(shown));
+    EXPECT_EQ(session_.Images(), std::vector<fs::path>{shown});
+}
+
 TEST_F(GnomeKeys, APageWhoseNameBreaksTheStatesLinesChangesNothing) {
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
     const std::string shown = Shown();
