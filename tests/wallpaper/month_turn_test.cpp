@@ -119,6 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"SameMonthAYearLater", Month::March, 2026, "2027-03-15", Month::March, 2027, 15}),
     [](const testing::TestParamInfo<TurnCase>& param) { return param.param.Name; });
 
+// The day messages are the user's own notes: the month's page and the images that show them are
+// readable by the user alone, as the kept inputs are, those of an earlier version included.
+TEST(MonthTurn, EverythingTheCompanionWritesIsTheUsersAlone) {
+    PageSession given(Month::January, 2027);
+    given.Write();
+    const CompanionSession& session = given.Session;
+    fs::create_directories(session.ImageFolder());
+    WriteBytes(session.ImageFolder() / "month.html", "an earlier month");
+    fs::permissions(session.ImageFolder() / "month.html", fs::perms(0644));
+
+    const CompanionRun run = session.Run({"--inputs", given.InputsFile(), "--size", "1024x768",
+                                          "--today", "2027-02-01", given.Page()});
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const fs::path image = wallpaper::ReadState(session.StateFile())->Image;
+    for (const fs::path& file :
+         {image, wallpaper::ThumbnailOf(image), session.ImageFolder() / "month.html",
+          session.StateFile().parent_path() / "inputs", session.StateFile()}) {
+        EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none)
+            << file;
+    }
+}
+
 TEST(MonthTurn, ARefreshWritesTheNewMonthFromTheKeptInputs) {
     PageSession given(Month::January, 2027);
     given.Write();

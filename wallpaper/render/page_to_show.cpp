@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dayvane::wallpaper {
 
@@ -97,6 +100,14 @@ void WriteMonthPage(const calendar::GenerateInputs& inputs, QDate day, const QSt
     settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(day.month() - 1);
     settings.BackgroundImage = NamedFrom(settings.BackgroundImage, setPage);
     platform::MakeFolders(file.parent_path());
+    // The page holds the user's messages and events: theirs alone to read, as the kept inputs
+    // are, whatever an earlier version left.
+    const int made =
+        open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (made >= 0) {
+        fchmod(made, 0600);
+        close(made);
+    }
     calendar::ProgressRange bar;
     const calendar::GenerateContext context{bar, [](const auto&, const auto&) {},
                                             platform::DateReader{inputs.Dates, day.year()}};

@@ -22,7 +22,8 @@ PendingSet::PendingSet(const Places& places, const State& next,
     : places_(places), next_(next), inputs_(inputs), pending_(places.NewPendingFile()) {
     try {
         platform::SaveFile(next.Image, png, "write the image");
-        platform::SaveFile(ThumbnailOf(next.Image), thumbnailPng, "write the image");
+        platform::SaveFile(ThumbnailOf(next.Image), thumbnailPng, "write the image",
+                           platform::Readers::OwnerOnly);
         WriteState(pending_, next);
         if (inputs)
             KeepInputs(Places::InputsOf(pending_), *inputs);

@@ -85,7 +85,7 @@ fs::path ReserveImagePath(const fs::path& folder) {
     for (int attempt = 0;; ++attempt) {
         const fs::path candidate = folder / (ImagePrefix + std::to_string(milliseconds) + "-" +
                                              std::to_string(attempt) + ImageSuffix);
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             return candidate;

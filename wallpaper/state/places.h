@@ -33,7 +33,8 @@ struct Places {
 };
 
 // A name no image of ours has had, taken in the folder at once (desktops that cache images by
-// name see a new one each time, and no other run can take it). Raises platform::FileError.
+// name see a new one each time, and no other run can take it), for a file readable by its owner
+// alone: the image shows the user's messages. Raises platform::FileError.
 std::filesystem::path ReserveImagePath(const std::filesystem::path& folder);
 
 // The small copy of an image of ours that the windows show, beside it.

@@ -84,7 +84,7 @@ void SaveBackgroundSettings(const platform::Environment& environment,
                                   text.errorString().toStdString());
     platform::SaveFile(file,
                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                       "write the settings file");
+                       "write the settings file", platform::Readers::OwnerOnly);
 }
 
 QStringList FoundCalendars(const platform::Environment& environment) {

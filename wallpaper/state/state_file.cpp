@@ -105,7 +105,7 @@ void WriteState(const fs::path& file, const State& state) {
                                                                : "disabled")
          << "\nmonth=" << (state.FollowsMonth ? "follows" : "fixed") << '\n';
     platform::MakeFolders(file.parent_path());
-    platform::SaveFile(file, text.str(), "write the state file");
+    platform::SaveFile(file, text.str(), "write the state file", platform::Readers::OwnerOnly);
 }
 
 } // namespace dayvane::wallpaper
