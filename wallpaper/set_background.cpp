@@ -93,7 +93,7 @@ State NextState(const RenderRequest& request, const Route& route, const Before& 
             request.Size.height(),
             rendering.Image.devicePixelRatio(),
             before.Last ? before.Last->DailyRefresh : State::Refresh::Off,
-            request.Inputs.has_value()};
+            request.Inputs.has_value() || request.KeptInputsUnread};
 }
 
 // After the desktop refused the new image: where it may already name it, the previous one is

@@ -143,6 +143,38 @@ TEST(MonthTurn, EverythingTheCompanionWritesIsTheUsersAlone) {
     }
 }
 
+// Kept inputs that cannot be read for a moment are said, and kept: the next refresh follows the
+// month again.
+TEST(MonthTurn, KeptInputsThatCannotBeReadAreKeptForTheNextRefresh) {
+    PageSession given(Month::January, 2027);
+    given.Write();
+    const CompanionSession& session = given.Session;
+    ASSERT_EQ(session
+                  .Run({"--inputs", given.InputsFile(), "--size", "1024x768", "--today",
+                        "2027-01-31", given.Page()})
+                  .ExitCode,
+              0);
+    const fs::path kept = session.StateFile().parent_path() / "inputs";
+    const std::string sound = ReadBytes(kept);
+    WriteBytes(kept, "half a file");
+
+    const CompanionRun refresh =
+        session.Run({"--refresh", "--size", "1024x768", "--today", "2027-02-01"});
+
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_TRUE(refresh.Output.contains("they are kept for the next refresh"))
+        << refresh.Output.toStdString();
+    EXPECT_EQ(ReadBytes(kept), "half a file");
+    EXPECT_TRUE(wallpaper::ReadState(session.StateFile())->FollowsMonth);
+
+    WriteBytes(kept, sound);
+    const CompanionRun again =
+        session.Run({"--refresh", "--size", "1024x768", "--today", "2027-02-01"});
+    ASSERT_EQ(again.ExitCode, 0) << again.Errors.toStdString();
+    const QImage shown(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image));
+    EXPECT_GT(PixelsNear(shown, DayBox(Month::February, 2027, 1), Blue), 20);
+}
+
 TEST(MonthTurn, ARefreshWritesTheNewMonthFromTheKeptInputs) {
     PageSession given(Month::January, 2027);
     given.Write();

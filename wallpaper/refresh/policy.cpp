@@ -88,7 +88,9 @@ RenderRequest RefreshRequest(const State& state, const platform::Environment& en
     try {
         request.Inputs = ReadKeptInputs(Places::For(environment).InputsFile());
     } catch (const std::runtime_error& error) {
-        status(Sentence(error) + "; the month shown stays the page's own");
+        request.KeptInputsUnread = true;
+        status(Sentence(error) + "; the page is shown as it was written, and they are kept for the "
+                                 "next refresh");
     }
     return request;
 }

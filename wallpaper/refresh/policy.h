@@ -27,7 +27,8 @@ void StopDailyRefresh(const platform::Environment& environment, const StatusFunc
 State LastSetState(const platform::Environment& environment);
 
 // The refresh's request: the last page set, with its kept inputs where the state says they are
-// kept and they can be read (else said, and the month stays the page's).
+// kept and they can be read; where they cannot, that is said, the page is shown as written, and
+// the inputs stay for the next refresh.
 RenderRequest RefreshRequest(const State& state, const platform::Environment& environment,
                              const StatusFunction& status);
 

@@ -23,6 +23,9 @@ struct RenderRequest {
     // What the page was written with, where it is known: the background then shows each month
     // as that page would have it.
     std::optional<calendar::GenerateInputs> Inputs;
+    // The kept inputs could not be read this time: the page set is shown, and they stay, to be
+    // read again by the next refresh.
+    bool KeptInputsUnread = false;
     // A run of the daily refresh: a background the user chose since on the desktop wins.
     bool Refresh = false;
     // Today's message and events on the picture, and the calendars the events come from.

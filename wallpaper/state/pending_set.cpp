@@ -44,7 +44,7 @@ void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
     if (inputs_)
         platform::MoveInPlace(Places::InputsOf(pending_), places_.InputsFile(),
                               "keep the page's inputs in");
-    else
+    else if (!next_.FollowsMonth)
         wallpaper::Remove(places_.InputsFile());
     platform::MoveInPlace(pending_, places_.StateFile, "replace the state file");
     for (const fs::path& earlier : earlierPending) {

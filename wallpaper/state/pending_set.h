@@ -25,7 +25,8 @@ public:
     PendingSet(const PendingSet&) = delete;
     PendingSet& operator=(const PendingSet&) = delete;
 
-    // The desktop shows the image: its state and inputs become the kept ones, and what runs cut
+    // The desktop shows the image: its state and inputs become the kept ones (a state that
+    // follows the month without inputs of its own keeps those kept before), and what runs cut
     // short left names nothing any more. Raises platform::FileError when the state cannot be
     // kept; the pending state then stays, and the next run keeps the image it names.
     void Commit(const std::vector<std::filesystem::path>& earlierPending);
