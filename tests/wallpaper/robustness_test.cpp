@@ -419,6 +419,26 @@ TEST_F(GnomeKeys, ADamagedStateAndAFailedSetLeaveTheShownImage) {
     EXPECT_EQ(session_.Images(), std::vector<fs::path>{shown});
 }
 
+// The Background window's settings are read as the companion's other files are: what stands
+// under their name never holds a set up, and is said.
+TEST_F(GnomeKeys, SettingsThatAreNoneHoldNothingUp) {
+    const fs::path settings = session_.Path() / "config" / "dayvane" / "background.conf";
+    fs::create_directories(settings.parent_path());
+    const std::function<void()> cases[] = {
+        [&] { ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0); },
+        [&] { WriteBytes(settings, "[Calendars]\nsize=2147483647\n"); },
+        [&] { WriteBytes(settings, std::string(2 * 1024 * 1024, '#')); },
+    };
+    for (const auto& make : cases) {
+        fs::remove(settings);
+        make();
+        const CompanionRun run = session_.Run({page_});
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        EXPECT_TRUE(run.Output.contains("The settings file " + Text(settings) + " cannot be read"))
+            << run.Output.toStdString();
+    }
+}
+
 TEST_F(GnomeKeys, APageWhoseNameBreaksTheStatesLinesChangesNothing) {
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
     const std::string shown = Shown();

@@ -1,15 +1,24 @@
 #include "wallpaper/state/settings.h"
 
+#include "platform/regular_file.h"
 #include "platform/saved_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace dayvane::wallpaper {
 
 namespace {
+
+// A few lines for each calendar; far more than anyone lists.
+constexpr std::size_t MaxSettingsBytes = 1024 * 1024;
+constexpr int MaxCalendars = 1000;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -32,16 +41,40 @@ std::filesystem::path BackgroundSettingsFile(const platform::Environment& enviro
 }
 
 BackgroundSettings ReadBackgroundSettings(const platform::Environment& environment) {
-    const QString file = PathText(BackgroundSettingsFile(environment));
+    const std::filesystem::path file = BackgroundSettingsFile(environment);
+    const auto broken = [&](const std::string& why) {
+        return BrokenSettings("The settings file " + file.string() + " cannot be read (" + why +
+                              "); the defaults are shown until you save");
+    };
+    // Read as the companion's other files are: a pipe or a device under the name never holds a
+    // run or the window up, and a huge file is not read.
+    const platform::RegularFileContent content =
+        platform::ReadRegularFile(file.string(), MaxSettingsBytes);
+    using Outcome = platform::RegularFileContent::Outcome;
+    if (content.Result == Outcome::Failed && content.Errno == ENOENT)
+        return {};
+    if (content.Result == Outcome::Failed)
+        throw broken(std::strerror(content.Errno));
+    if (content.Result == Outcome::NotRegular)
+        throw broken("it is not a regular file");
+    if (content.Result == Outcome::TooLarge)
+        throw broken("it is too long");
+    // QSettings reads a file by its name: it reads a private copy of what was read, so that
+    // nothing put under the name meanwhile can hold it up.
+    QTemporaryFile copy;
+    if (!copy.open() ||
+        copy.write(content.Text.data(), static_cast<qint64>(content.Text.size())) !=
+            static_cast<qint64>(content.Text.size()) ||
+        !copy.flush())
+        throw broken("no room for a copy to read: " + copy.errorString().toStdString());
+    QSettings stored(copy.fileName(), QSettings::IniFormat);
+    if (stored.status() != QSettings::NoError)
+        throw broken("it is not a settings file");
     BackgroundSettings settings;
-    if (!QFileInfo::exists(file))
-        return settings;
-    QSettings stored(file, QSettings::IniFormat);
-    if (stored.status() != QSettings::NoError || !QFileInfo(file).isFile())
-        throw BrokenSettings("The settings file " + file.toStdString() +
-                             " cannot be read; the defaults are shown until you save");
     settings.ShowToday = stored.value("ShowToday", true).toBool();
     const int count = stored.beginReadArray("Calendars");
+    if (count > MaxCalendars)
+        throw broken("it lists more than " + std::to_string(MaxCalendars) + " calendars");
     for (int n = 0; n < count; ++n) {
         stored.setArrayIndex(n);
         const QString path = stored.value("Path").toString();
