@@ -19,8 +19,9 @@ template <class Choice> std::string ChoiceText(Choice choice) {
     return std::to_string(IndexOf(choice));
 }
 
+// Says what is wrong; the caller says whose inputs they are.
 std::runtime_error Damaged(const std::string& why) {
-    return std::runtime_error("the kept inputs of the page are damaged: " + why);
+    return std::runtime_error(why);
 }
 
 // The fields of a text, by name; each day's message under "day N".
@@ -28,7 +29,7 @@ std::map<std::string, std::string> Fields(std::string_view text) {
     if (text.size() > MaxInputsBytes)
         throw Damaged("too long");
     if (!text.starts_with(Signature))
-        throw Damaged("not a text of kept inputs");
+        throw Damaged("not a text of a page's inputs");
     text.remove_prefix(Signature.size());
     std::map<std::string, std::string> fields;
     while (!text.empty()) {

@@ -21,7 +21,8 @@ struct GenerateInputs {
 std::string Serialize(const GenerateInputs& inputs);
 
 // The inputs a Serialize text holds. A text is outside input: anything but a whole, sound one
-// (fields cut short, choices out of range, more than MaxInputsBytes) raises std::runtime_error.
+// (fields cut short, choices out of range, more than MaxInputsBytes) raises std::runtime_error
+// saying what is wrong with it, such as "a field is cut short".
 GenerateInputs ParseInputs(std::string_view text);
 
 // The most a kept text may hold: every day's message at a hundred thousand characters is a

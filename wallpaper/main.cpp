@@ -106,9 +106,9 @@ RenderRequest PageRequest(const CommandLine& line) {
     request.Today = line.Today;
     request.Size = SizeFor(line, {});
     if (line.Inputs == "-")
-        request.Inputs = ReadInputs(stdin);
+        request.Inputs = ReadHandedOverInputs();
     else if (!line.Inputs.isEmpty())
-        request.Inputs = ReadKeptInputs(line.Inputs.toStdString());
+        request.Inputs = ReadInputsFile(line.Inputs.toStdString(), "the inputs handed over");
     return request;
 }
 

@@ -439,6 +439,25 @@ TEST_F(GnomeKeys, SettingsThatAreNoneHoldNothingUp) {
     }
 }
 
+// Inputs handed over say so when they fail, and a writer that never closes is given up on.
+TEST_F(GnomeKeys, InputsHandedOverThatNeverComeOrAreDamagedAreSaid) {
+    QProcess waiting;
+    Start(waiting, {"--inputs", "-", page_});
+    waiting.write("dayvane-inputs");
+    EXPECT_EQ(ExitOf(waiting), 1);
+    EXPECT_EQ(QString::fromUtf8(waiting.readAllStandardError()),
+              "dayvane-wallpaper: The inputs handed over on standard input did not arrive within "
+              "10 seconds\n");
+
+    const fs::path damaged = session_.Path() / "inputs";
+    WriteBytes(damaged, "half a file");
+    const CompanionRun run = session_.Run({"--inputs", Text(damaged), page_});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Errors, "dayvane-wallpaper: The inputs handed over " + Text(damaged) +
+                              " are damaged: not a text of a page's inputs\n");
+    EXPECT_TRUE(session_.Images().empty());
+}
+
 TEST_F(GnomeKeys, APageWhoseNameBreaksTheStatesLinesChangesNothing) {
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
     const std::string shown = Shown();

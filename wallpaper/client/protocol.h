@@ -45,6 +45,8 @@ constexpr seconds EngineTeardownDeadline{10};
 constexpr seconds PortalDeadline{120};
 // Each desktop tool, unless DAYVANE_WALLPAPER_TOOL_TIMEOUT says otherwise.
 constexpr seconds ToolDeadline{30};
+// The window writes the inputs it hands over at once, and closes.
+constexpr seconds InputsDeadline{10};
 // The longest a run takes when nothing hangs, with room for a few tools that do.
 constexpr seconds OneRun{240};
 static_assert(RenderDeadline + EngineTeardownDeadline + PortalDeadline + 2 * ToolDeadline <=

@@ -86,7 +86,7 @@ RenderRequest RefreshRequest(const State& state, const platform::Environment& en
     if (!state.FollowsMonth)
         return request;
     try {
-        request.Inputs = ReadKeptInputs(Places::For(environment).InputsFile());
+        request.Inputs = ReadInputsFile(Places::For(environment).InputsFile(), "the kept inputs");
     } catch (const std::runtime_error& error) {
         request.KeptInputsUnread = true;
         status(Sentence(error) + "; the page is shown as it was written, and they are kept for the "
