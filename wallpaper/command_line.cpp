@@ -74,9 +74,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
             throw UsageError("--size " + parser.value(size).toStdString() + ": " + *problem);
     }
     if (parser.isSet(today)) {
-        line.Today = QDate::fromString(parser.value(today), Qt::ISODate);
-        if (!line.Today->isValid())
+        const QString date = parser.value(today);
+        if (!QRegularExpression(R"(^\d{4}-\d{2}-\d{2}$)").match(date).hasMatch())
             throw UsageError("--today takes a date as YYYY-MM-DD");
+        line.Today = QDate::fromString(date, Qt::ISODate);
+        if (!line.Today->isValid())
+            throw UsageError("--today " + date.toStdString() + ": there is no such day");
     }
     line.Inputs = parser.value(inputs);
     line.Output = parser.value(output);
