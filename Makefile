@@ -13,9 +13,10 @@ BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	desktop-file-utils qt6-webengine-dev libqt6webenginecore6-bin fontconfig locales libspng-dev \
 	pkg-config qt6-wayland libical-dev
 # The desktops' own tools that the wallpaper tests run for real: gsettings with Debian's
-# schemas, xfconf on a session bus of the test's own, and a headless sway with swaybg.
+# schemas, xfconf on a session bus of the test's own, a headless sway with swaybg, and an X
+# server with the clients that read what windows tell it.
 WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon xfconf \
-	libxfconf-0-3 sway swaybg systemd e2fsprogs mount tzdata
+	libxfconf-0-3 sway swaybg systemd e2fsprogs mount tzdata xvfb x11-utils
 TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
-    for (const int size : {32, 64, 128}) {
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString file = QString("%1/%2.png").arg(QString::fromLocal8Bit(argv[2])).arg(size);
         if (!icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(file)) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(file));

@@ -6,6 +6,7 @@
 #include "wallpaper/window/background_window.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
 #include <cstdio>
@@ -21,7 +22,12 @@ int main(int argc, char** argv) {
         return protocol::Failed;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
+    // The desktop matches the window to its menu entry by these: the X class, and Wayland's
+    // application id.
+    QApplication::setApplicationName(DAYVANE_BACKGROUND_ID);
+    QGuiApplication::setDesktopFileName(DAYVANE_BACKGROUND_ID);
+    Q_INIT_RESOURCE(background_window);
+    QApplication::setWindowIcon(QIcon(":/dayvane-background/icon.xpm"));
     const QString companion =
         QCoreApplication::applicationDirPath() + "/" + QString::fromUtf8(protocol::Program);
     TBackground window(dayvane::platform::Environment::OfThisProcess(), {companion, {}});
