@@ -154,6 +154,38 @@ private slots:
                     .find("enable --now dayvane-wallpaper.timer") != std::string::npos);
     }
 
+    // At the screen's scale, the whole image in the label's device pixels: none of it cut off,
+    // and as sharp as the screen can show it.
+    void theThumbnailIsTheWholeImageAtTheScreensScale() {
+        QVERIFY(SetPage());
+        ShowWindow();
+        auto* label = Find<QLabel>("Thumbnail");
+        const QPixmap shown = label->pixmap();
+        QCOMPARE(shown.devicePixelRatio(), window_->devicePixelRatioF());
+        const QSizeF logical = shown.deviceIndependentSize();
+        QVERIFY(logical.width() <= label->contentsRect().width());
+        QVERIFY(logical.height() <= label->contentsRect().height());
+
+        const QImage image(QString::fromStdString(
+            ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile)->Image));
+        const QImage expected =
+            image.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage got = shown.toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(std::abs(shown.width() * image.height() - shown.height() * image.width()) <=
+                image.width() + image.height());
+        long difference = 0;
+        for (int y = 0; y < got.height(); ++y) {
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        QVERIFY2(difference / (got.width() * got.height()) < 12,
+                 qPrintable(QString::number(difference / (got.width() * got.height()))));
+    }
+
     void refreshNowSaysEachStepAndShowsTheNewImage() {
         QVERIFY(SetPage());
         ShowWindow();

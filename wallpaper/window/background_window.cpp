@@ -101,8 +101,7 @@ void TBackground::ShowState() {
     if (image.isNull())
         ui->Thumbnail->setText("The image is gone");
     else
-        ui->Thumbnail->setPixmap(image.scaled(ui->Thumbnail->minimumSize() * devicePixelRatioF(),
-                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        ShowThumbnail(image);
     ui->PageLabel->setText(
         "Follows " + QString::fromStdString(state->Page) +
         (state->FollowsMonth ? ", month by month" : ", in the month it was written for"));
@@ -112,6 +111,16 @@ void TBackground::ShowState() {
                             RefreshText(state->DailyRefresh));
     refreshRuns_ = state->DailyRefresh != State::Refresh::Off;
     ui->DailyRefresh->setText(refreshRuns_ ? "Stop the daily refresh" : "Start the daily refresh");
+}
+
+// The whole image, its aspect kept, drawn for the label's device pixels: sharp at any scale.
+void TBackground::ShowThumbnail(const QPixmap& image) {
+    const int frame = ui->Thumbnail->frameWidth();
+    const QSize room = ui->Thumbnail->minimumSize() - QSize(2 * frame, 2 * frame);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap shown = image.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    ui->Thumbnail->setPixmap(shown);
 }
 
 void TBackground::ShowSettings(const BackgroundSettings& settings) {

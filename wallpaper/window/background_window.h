@@ -39,6 +39,7 @@ private:
     void RunFinished();
 
     void ShowState();
+    void ShowThumbnail(const QPixmap& image);
     void ShowSettings(const BackgroundSettings& settings);
     void ListCalendar(const QString& path, bool shown);
     void Run(const QStringList& arguments);
