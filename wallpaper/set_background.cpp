@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <ctime>
 #include <future>
 
 namespace dayvane::wallpaper {
@@ -86,14 +87,12 @@ Before ReadBefore(const Places& places, const StatusFunction& status) {
 
 State NextState(const RenderRequest& request, const Route& route, const Before& before,
                 const fs::path& image, const Rendering& rendering) {
-    return {QFileInfo(request.Page).absoluteFilePath().toStdString(),
-            route.Name,
-            image.string(),
-            request.Size.width(),
-            request.Size.height(),
-            rendering.Image.devicePixelRatio(),
+    return {QFileInfo(request.Page).absoluteFilePath().toStdString(), route.Name, image.string(),
+            request.Size.width(), request.Size.height(), rendering.Image.devicePixelRatio(),
             before.Last ? before.Last->DailyRefresh : State::Refresh::Off,
-            request.Inputs.has_value() || request.KeptInputsUnread};
+            request.Inputs.has_value() || request.KeptInputsUnread,
+            // the desktop is pointed at the image right after
+            static_cast<std::int64_t>(std::time(nullptr))};
 }
 
 // After the desktop refused the new image: where it may already name it, the previous one is

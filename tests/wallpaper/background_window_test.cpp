@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -62,11 +64,11 @@ private:
     }
 
     // Sets a page as the background through the real program; whether it did.
-    bool SetPage() {
-        test::WriteBytes(folder_->Path() / "page.html",
+    bool SetPage(const std::string& name = "page.html") {
+        test::WriteBytes(folder_->Path() / name,
                          "<HTML><BODY BGCOLOR=000000><font color=ff0000>May</font></BODY></HTML>");
         QProcess set;
-        set.start(DAYVANE_WALLPAPER_PROGRAM, {"--size", "320x200", Path("page.html")});
+        set.start(DAYVANE_WALLPAPER_PROGRAM, {"--size", "320x200", Path(name)});
         const bool done = set.waitForFinished(60000) && set.exitCode() == 0;
         if (!done)
             qWarning("%s", set.readAllStandardError().constData());
@@ -184,6 +186,21 @@ private slots:
         }
         QVERIFY2(difference / (got.width() * got.height()) < 12,
                  qPrintable(QString::number(difference / (got.width() * got.height()))));
+    }
+
+    void aSetFromOutsideShowsAtOnce() {
+        QVERIFY(SetPage());
+        ShowWindow();
+        QVERIFY(SetPage("june.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>("PageLabel")->text().contains(Path("june.html")),
+                                 1000);
+        const State state =
+            *ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile);
+        QVERIFY(Find<QLabel>("StateLabel")
+                    ->text()
+                    .startsWith("Set on " +
+                                QLocale().toString(QDateTime::fromSecsSinceEpoch(state.SetAt),
+                                                   QLocale::ShortFormat)));
     }
 
     void refreshNowSaysEachStepAndShowsTheNewImage() {

@@ -229,7 +229,7 @@ TEST_F(GnomeSession, ABackgroundChosenOnTheDesktopStopsTheRefresh) {
         "The background was changed on the desktop: the daily refresh is stopped"));
     EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/mine.png'");
     EXPECT_EQ(StateOf(session_).Image, ours);
-    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::Off);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::UsersChoice);
     EXPECT_EQ(session_.ToolCalls().back(), "daemon-reload");
 }
 
@@ -394,7 +394,7 @@ TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
                                 "stopped\n" +
                                 image + "\n/usr/share/backgrounds/mine.png"))
         << output.toStdString();
-    EXPECT_EQ(StateOf(session).DailyRefresh, wallpaper::State::Refresh::Off);
+    EXPECT_EQ(StateOf(session).DailyRefresh, wallpaper::State::Refresh::UsersChoice);
 }
 
 // The command line of the swaybg of the session whose runtime folder is `runtime`, once it is

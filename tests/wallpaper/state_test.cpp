@@ -47,9 +47,14 @@ TEST(State, IsReadBackAsWritten) {
                         720,
                         1.5,
                         State::Refresh::NoManager,
-                        true};
+                        true,
+                        1797494408};
     WriteState(file, written);
     EXPECT_EQ(ReadState(file), written);
+    State stopped = written;
+    stopped.DailyRefresh = State::Refresh::UsersChoice;
+    WriteState(file, stopped);
+    EXPECT_EQ(ReadState(file), stopped);
     EXPECT_EQ(folder.Listing(), "state\n"); // no temporary file stays behind
 }
 

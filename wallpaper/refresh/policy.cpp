@@ -20,7 +20,7 @@ QString Sentence(const std::exception& error) {
 void StopForTheUsersChoice(State last, const Places& places,
                            const platform::Environment& environment, const StatusFunction& status) {
     EndDailyRefresh(environment);
-    last.DailyRefresh = State::Refresh::Off;
+    last.DailyRefresh = State::Refresh::UsersChoice;
     WriteState(places.StateFile, last);
     status("The background was changed on the desktop: the daily refresh is stopped");
 }

@@ -5,6 +5,7 @@
 #include "wallpaper/client/route.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -28,6 +29,11 @@ bool ParseSize(const std::string& text, State& state) {
     return std::sscanf(text.c_str(), "%dx%d@%lf%c", &state.Width, &state.Height, &state.Scale,
                        &end) == 3 &&
            !SizeProblem(state.Width, state.Height, state.Scale);
+}
+
+bool ParseTime(const std::string& text, std::int64_t& seconds) {
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc() && at == text.data() + text.size() && seconds >= 0;
 }
 
 } // namespace
@@ -77,11 +83,14 @@ std::optional<State> ReadState(const fs::path& file) {
         else if (key == "size")
             sized = ParseSize(value, state);
         else if (key == "timer")
-            state.DailyRefresh = value == "enabled"      ? State::Refresh::On
-                                 : value == "no-manager" ? State::Refresh::NoManager
-                                                         : State::Refresh::Off;
+            state.DailyRefresh = value == "enabled"        ? State::Refresh::On
+                                 : value == "no-manager"   ? State::Refresh::NoManager
+                                 : value == "users-choice" ? State::Refresh::UsersChoice
+                                                           : State::Refresh::Off;
         else if (key == "month")
             state.FollowsMonth = value == "follows";
+        else if (key == "set" && !ParseTime(value, state.SetAt))
+            throw Damaged(file, "its time of setting is not one");
     }
     if (!state.Page.starts_with('/') || !state.Image.starts_with('/'))
         throw Damaged(file, "it names no page or no image");
@@ -100,10 +109,12 @@ void WriteState(const fs::path& file, const State& state) {
     std::ostringstream text;
     text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image
          << "\nsize=" << state.Width << 'x' << state.Height << '@' << state.Scale << "\ntimer="
-         << (state.DailyRefresh == State::Refresh::On          ? "enabled"
-             : state.DailyRefresh == State::Refresh::NoManager ? "no-manager"
-                                                               : "disabled")
-         << "\nmonth=" << (state.FollowsMonth ? "follows" : "fixed") << '\n';
+         << (state.DailyRefresh == State::Refresh::On            ? "enabled"
+             : state.DailyRefresh == State::Refresh::NoManager   ? "no-manager"
+             : state.DailyRefresh == State::Refresh::UsersChoice ? "users-choice"
+                                                                 : "disabled")
+         << "\nmonth=" << (state.FollowsMonth ? "follows" : "fixed") << "\nset=" << state.SetAt
+         << '\n';
     platform::MakeFolders(file.parent_path());
     platform::SaveFile(file, text.str(), "write the state file", platform::Readers::OwnerOnly);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -30,12 +31,20 @@ struct State {
     int Width = 0;       // the page's size in CSS pixels, and the device pixels to each
     int Height = 0;
     double Scale = 1;
-    // The daily refresh: off (never started, or stopped), on, or waiting for the user's service
-    // manager, which did not answer when it was to be started.
-    enum class Refresh { Off, On, NoManager };
+    // The daily refresh: off (never started, or stopped), on, waiting for the user's service
+    // manager, which did not answer when it was to be started, or stopped because the user chose
+    // another background on the desktop.
+    enum class Refresh { Off, On, NoManager, UsersChoice };
     Refresh DailyRefresh = Refresh::Off;
     // Whether the page's inputs are kept, so that the month shown follows the calendar.
     bool FollowsMonth = false;
+    // When the desktop was pointed at the image, in seconds since 1970; 0 where a state of an
+    // earlier version does not say.
+    std::int64_t SetAt = 0;
+
+    bool RefreshRuns() const {
+        return DailyRefresh == Refresh::On || DailyRefresh == Refresh::NoManager;
+    }
 
     bool operator==(const State&) const = default;
 };

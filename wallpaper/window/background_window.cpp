@@ -1,5 +1,6 @@
 #include "wallpaper/window/background_window.h"
 
+#include "platform/saved_file.h"
 #include "wallpaper/client/protocol.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/places.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
@@ -18,6 +20,8 @@ namespace dayvane::wallpaper {
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+// How long the state's folder stays quiet before the window looks again.
+constexpr int StateSettleMs = 100;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -30,6 +34,8 @@ QString RefreshText(State::Refresh refresh) {
     case State::Refresh::NoManager:
         return "The daily refresh waits for the user's service manager, which does not answer; "
                "the background is refreshed at each login.";
+    case State::Refresh::UsersChoice:
+        return "The background was changed on the desktop, so the daily refresh stopped.";
     case State::Refresh::Off:
         break;
     }
@@ -73,11 +79,31 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
         ui->SettingsProblem->show();
     }
     connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
+    FollowTheState();
     ShowState();
     ui->RefreshNow->setFocus();
 }
 
 TBackground::~TBackground() = default;
+
+// A run from anywhere (the timer, the path unit, the command line, another window) puts a new
+// state in place by a rename in its folder: the window shows it at once, and never an image
+// that is gone.
+void TBackground::FollowTheState() {
+    const std::filesystem::path folder = Places::For(environment_).StateFile.parent_path();
+    try {
+        platform::MakeFolders(folder);
+    } catch (const platform::FileError&) {
+        return; // no state can be kept there either; there is nothing to follow
+    }
+    auto* watch = new QFileSystemWatcher({PathText(folder)}, this);
+    // A run changes the folder a few times in a row: one look once it is quiet.
+    stateChanged_.setSingleShot(true);
+    stateChanged_.setInterval(StateSettleMs);
+    connect(watch, &QFileSystemWatcher::directoryChanged, &stateChanged_,
+            qOverload<>(&QTimer::start));
+    connect(&stateChanged_, &QTimer::timeout, this, &TBackground::ShowState);
+}
 
 void TBackground::ShowState() {
     std::optional<State> state;
@@ -105,11 +131,14 @@ void TBackground::ShowState() {
     ui->PageLabel->setText(
         "Follows " + QString::fromStdString(state->Page) +
         (state->FollowsMonth ? ", month by month" : ", in the month it was written for"));
-    const QDateTime set = QFileInfo(PathText(Places::For(environment_).StateFile)).lastModified();
+    // A state of an earlier version does not say when: its image was written just before.
+    const QDateTime set = state->SetAt > 0
+                              ? QDateTime::fromSecsSinceEpoch(state->SetAt)
+                              : QFileInfo(QString::fromStdString(state->Image)).lastModified();
     ui->StateLabel->setText("Set on " + QLocale().toString(set, QLocale::ShortFormat) + " on " +
                             QString::fromStdString(state->Desktop) + ". " +
                             RefreshText(state->DailyRefresh));
-    refreshRuns_ = state->DailyRefresh != State::Refresh::Off;
+    refreshRuns_ = state->RefreshRuns();
     ui->DailyRefresh->setText(refreshRuns_ ? "Stop the daily refresh" : "Start the daily refresh");
 }
 

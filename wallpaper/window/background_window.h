@@ -4,6 +4,7 @@
 #include "wallpaper/client/runner.h"
 #include "wallpaper/state/settings.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +39,7 @@ private:
     void RunFailed(const QString& statusLine, const QString& message);
     void RunFinished();
 
+    void FollowTheState();
     void ShowState();
     void ShowThumbnail(const QPixmap& image);
     void ShowSettings(const BackgroundSettings& settings);
@@ -49,6 +51,7 @@ private:
     platform::Environment environment_;
     Runner* runner_;
     bool refreshRuns_ = false;
+    QTimer stateChanged_;
 };
 
 } // namespace dayvane::wallpaper
