@@ -42,6 +42,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
                                     "FILE.png");
     const QCommandLineOption refresh(Name(option::Refresh),
                                      "Render the last page set again and set it.");
+    const QCommandLineOption resume(
+        Name(option::Resume),
+        "Set the last page again, whatever the desktop shows now, and start the daily refresh:\n"
+        "the way back once a background chosen on the desktop has stopped it.");
     const QCommandLineOption stop(Name(option::Stop), "Stop the daily refresh.");
     const QCommandLineOption size(
         Name(option::Size), "Render at WIDTHxHEIGHT instead of the screen's size.", "WIDTHxHEIGHT");
@@ -52,7 +56,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
         "input): the background then shows each month as that page would.",
         "FILE");
-    parser.addOptions({output, refresh, stop, size, today, inputs});
+    parser.addOptions({output, refresh, resume, stop, size, today, inputs});
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText().toStdString());
@@ -63,9 +67,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         return line;
     }
     const QStringList pages = parser.positionalArguments();
-    const int modes = int(parser.isSet(refresh)) + int(parser.isSet(stop)) + int(!pages.isEmpty());
+    const int modes = int(parser.isSet(refresh)) + int(parser.isSet(resume)) +
+                      int(parser.isSet(stop)) + int(!pages.isEmpty());
     if (modes != 1 || pages.size() > 1 || (parser.isSet(output) && pages.isEmpty()))
-        throw UsageError("give one PAGE, or --refresh, or --stop");
+        throw UsageError("give one PAGE, or --refresh, or --resume, or --stop");
     if (parser.isSet(size)) {
         line.Size = ParseSize(parser.value(size));
         if (!line.Size)
@@ -87,6 +92,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         line.What = CommandLine::Command::Stop;
     else if (parser.isSet(refresh))
         line.What = CommandLine::Command::Refresh;
+    else if (parser.isSet(resume))
+        line.What = CommandLine::Command::Resume;
     else
         line.What = parser.isSet(output) ? CommandLine::Command::Output : CommandLine::Command::Set;
     if (!pages.isEmpty())
@@ -94,10 +101,11 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
     return line;
 }
 
-bool AsksForRefresh(int argc, char** argv) {
-    const std::string wanted = "--" + std::string(protocol::option::Refresh);
+bool AsksForTheLastSet(int argc, char** argv) {
+    const std::string refresh = "--" + std::string(protocol::option::Refresh);
+    const std::string resume = "--" + std::string(protocol::option::Resume);
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (argv[i] == wanted)
+        if (argv[i] == refresh || argv[i] == resume)
             return true;
     }
     return false;

@@ -16,6 +16,7 @@ struct CommandLine {
         Set,     // PAGE: set it as the background
         Output,  // PAGE --output FILE.png: only render it
         Refresh, // --refresh: set the last page again
+        Resume,  // --resume: set it again whatever the desktop shows, and refresh it daily
         Stop,    // --stop: stop the daily refresh
         Help,    // --help: say how to ask
     };
@@ -38,7 +39,8 @@ public:
 // the screen's, which bounds the sizes that can be asked for.
 CommandLine ParseCommandLine(const QStringList& arguments, double scale);
 
-// Whether the arguments ask for the daily refresh: it is told before the application exists.
-bool AsksForRefresh(int argc, char** argv);
+// Whether the arguments ask for the last page set again (--refresh, --resume): it is told before
+// the application exists.
+bool AsksForTheLastSet(int argc, char** argv);
 
 } // namespace dayvane::wallpaper

@@ -132,9 +132,11 @@ void SetPage(const CommandLine& line, const platform::Environment& environment) 
                         environment, Status);
 }
 
-void Refresh(const CommandLine& line, const platform::Environment& environment) {
+// The refresh, or with `resume` the last page set again whatever the desktop shows.
+void Refresh(const CommandLine& line, const platform::Environment& environment, bool resume) {
     const State state = LastSetState(environment);
     RenderRequest request = RefreshRequest(state, environment, Status);
+    request.Refresh = !resume;
     request.Today = line.Today;
     // Off screen, the last set's size stands in for the screen's.
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
@@ -150,7 +152,7 @@ int Run(int argc, char** argv) {
     if (argc == 1)
         return ShowWindow(argv);
     standardMessages = qInstallMessageHandler(QuietQtMessages);
-    PrepareEngineSession(AsksForRefresh(argc, argv));
+    PrepareEngineSession(AsksForTheLastSet(argc, argv));
     // Never taken down: the run ends by End().
     static int count = argc;
     new QApplication(count, PagesKeptApart(argc, argv));
@@ -170,7 +172,8 @@ int Run(int argc, char** argv) {
             SetPage(line, environment);
             break;
         case CommandLine::Command::Refresh:
-            Refresh(line, environment);
+        case CommandLine::Command::Resume:
+            Refresh(line, environment, line.What == CommandLine::Command::Resume);
             break;
         case CommandLine::Command::Stop:
             StopDailyRefresh(environment, Status);

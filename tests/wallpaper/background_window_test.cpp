@@ -203,6 +203,34 @@ private slots:
                                                    QLocale::ShortFormat)));
     }
 
+    // Once the user's own background stopped the refresh, a refresh would stop again: the window
+    // offers the way back, with the reason.
+    void theWayBackAfterTheUsersOwnBackground() {
+        QVERIFY(SetPage());
+        const auto places = Places::For(platform::Environment::OfThisProcess());
+        State stopped = *ReadState(places.StateFile);
+        stopped.DailyRefresh = State::Refresh::UsersChoice;
+        WriteState(places.StateFile, stopped);
+        ShowWindow();
+        auto* again = Find<QPushButton>("ShowAgain");
+        QVERIFY(again->isVisible());
+        QVERIFY(again->width() >= again->sizeHint().width());
+        QCOMPARE(QApplication::focusWidget(), again);
+        QVERIFY(!Find<QPushButton>("RefreshNow")->isEnabled());
+        QVERIFY(!Find<QPushButton>("DailyRefresh")->isEnabled());
+        QVERIFY(Find<QLabel>("StateLabel")
+                    ->text()
+                    .endsWith("The background was changed on the desktop, so the daily refresh "
+                              "stopped."));
+
+        QTest::mouseClick(again, Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(ReadState(places.StateFile)->RefreshRuns(), 30000);
+        QTRY_VERIFY(again->isHidden());
+        QVERIFY(ReadState(places.StateFile)->Image != stopped.Image);
+        QTRY_VERIFY(Find<QPushButton>("RefreshNow")->isEnabled());
+    }
+
     void refreshNowSaysEachStepAndShowsTheNewImage() {
         QVERIFY(SetPage());
         ShowWindow();
@@ -287,9 +315,11 @@ private slots:
     void textsFit() {
         QVERIFY(SetPage());
         ShowWindow();
-        for (QPushButton* button : window_->findChildren<QPushButton*>())
-            QVERIFY2(button->width() >= button->sizeHint().width(),
-                     qPrintable(button->objectName()));
+        for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+            if (button->isVisible())
+                QVERIFY2(button->width() >= button->sizeHint().width(),
+                         qPrintable(button->objectName()));
+        }
         auto* show = Find<QCheckBox>("ShowToday");
         QVERIFY(show->width() >= show->sizeHint().width());
         const QRect screen = window_->screen()->availableGeometry();

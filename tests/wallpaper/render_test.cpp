@@ -119,13 +119,22 @@ TEST_P(UsageTest, SaysWhatIsWrongAndFails) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageTest,
     testing::Values(
-        UsageCase{"NoMode", {"--size", "10x10"}, 2, "give one PAGE, or --refresh, or --stop"},
-        UsageCase{"TwoPages", {"a.html", "b.html"}, 2, "give one PAGE, or --refresh, or --stop"},
+        UsageCase{"NoMode",
+                  {"--size", "10x10"},
+                  2,
+                  "give one PAGE, or --refresh, or --resume, or --stop"},
+        UsageCase{"TwoPages",
+                  {"a.html", "b.html"},
+                  2,
+                  "give one PAGE, or --refresh, or --resume, or --stop"},
         UsageCase{"OutputWithoutPage",
                   {"--output", "x.png"},
                   2,
-                  "give one PAGE, or --refresh, or --stop"},
-        UsageCase{"PageAndStop", {"--stop", "a.html"}, 2, "give one PAGE, or --refresh, or --stop"},
+                  "give one PAGE, or --refresh, or --resume, or --stop"},
+        UsageCase{"PageAndStop",
+                  {"--stop", "a.html"},
+                  2,
+                  "give one PAGE, or --refresh, or --resume, or --stop"},
         UsageCase{"BadSize", {"--size", "wide", "a.html"}, 2, "--size takes WIDTHxHEIGHT"},
         UsageCase{"BadDate",
                   {"--today", "15/02/2015", "a.html"},
@@ -160,7 +169,8 @@ TEST(Usage, HelpNamesEveryMode) {
     CompanionSession session;
     const CompanionRun run = session.Run({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option : {"PAGE", "--output", "--refresh", "--stop", "--size", "--today"})
+    for (const char* option :
+         {"PAGE", "--output", "--refresh", "--resume", "--stop", "--size", "--today"})
         EXPECT_TRUE(run.Output.contains(option)) << option;
 }
 

@@ -231,6 +231,29 @@ TEST_F(GnomeSession, ABackgroundChosenOnTheDesktopStopsTheRefresh) {
     EXPECT_EQ(StateOf(session_).Image, ours);
     EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::UsersChoice);
     EXPECT_EQ(session_.ToolCalls().back(), "daemon-reload");
+
+    // The way back: the calendar again, whatever the desktop shows, and the refresh with it.
+    const CompanionRun resume = session_.Run({"--resume"});
+
+    ASSERT_EQ(resume.ExitCode, 0) << resume.Errors.toStdString();
+    const wallpaper::State resumed = StateOf(session_);
+    EXPECT_NE(resumed.Image, ours);
+    EXPECT_EQ(Key("picture-uri"),
+              "'" + QString::fromStdString(wallpaper::FileUri(resumed.Image)) + "'");
+    EXPECT_EQ(resumed.DailyRefresh, wallpaper::State::Refresh::On);
+    EXPECT_EQ(session_.ToolCalls().back(), "dayvane-wallpaper.timer");
+    EXPECT_EQ(session_.Run({"--refresh"}).ExitCode, 0);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
+}
+
+// A page set without what it was written with says what no longer follows.
+TEST_F(GnomeSession, APageSetWithoutItsInputsSaysItStaysInItsMonth) {
+    const CompanionRun run = session_.Run({page_});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Output.contains("The page was set without what it was written with: the "
+                                    "background stays in the page's own month"))
+        << run.Output.toStdString();
+    EXPECT_FALSE(StateOf(session_).FollowsMonth);
 }
 
 TEST_F(GnomeSession, APageThatCannotBeRenderedLeavesTheBackgroundAlone) {

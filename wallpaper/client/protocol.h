@@ -14,6 +14,7 @@ constexpr std::string_view Program = "dayvane-wallpaper";
 namespace option {
 constexpr std::string_view Output = "output";
 constexpr std::string_view Refresh = "refresh";
+constexpr std::string_view Resume = "resume";
 constexpr std::string_view Stop = "stop";
 constexpr std::string_view Size = "size";
 constexpr std::string_view Today = "today";

@@ -69,6 +69,10 @@ QString PageToShow(const RenderRequest& request, const Places& places,
     const QDate today = request.Today.value_or(QDate::currentDate());
     const bool events = request.ShowToday && !request.Calendars.isEmpty();
     if (!request.Inputs) {
+        // Said plainly, never silently: what no longer follows.
+        if (!request.Refresh && !request.KeptInputsUnread)
+            status("The page was set without what it was written with: the background stays in "
+                   "the page's own month");
         if (events)
             status("The page was set without what it was written with: its calendars' events "
                    "cannot be added");

@@ -62,6 +62,7 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     ui->setupUi(this);
     ui->Progress->hide();
     ui->SettingsProblem->hide();
+    connect(ui->ShowAgain, &QPushButton::clicked, this, &TBackground::ShowAgainClick);
     connect(ui->RefreshNow, &QPushButton::clicked, this, &TBackground::RefreshNowClick);
     connect(ui->DailyRefresh, &QPushButton::clicked, this, &TBackground::DailyRefreshClick);
     connect(ui->AddFile, &QPushButton::clicked, this, &TBackground::AddFileClick);
@@ -81,7 +82,7 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
     FollowTheState();
     ShowState();
-    ui->RefreshNow->setFocus();
+    (ui->ShowAgain->isVisibleTo(this) ? ui->ShowAgain : ui->RefreshNow)->setFocus();
 }
 
 TBackground::~TBackground() = default;
@@ -112,8 +113,14 @@ void TBackground::ShowState() {
     } catch (const std::exception& error) {
         ui->StateLabel->setText(QString::fromStdString(error.what()));
     }
-    ui->RefreshNow->setEnabled(state.has_value() && !runner_->Running());
-    ui->DailyRefresh->setEnabled(state.has_value() && !runner_->Running());
+    // Where the user's own background stopped the refresh, a refresh would stop again: the way
+    // back is offered instead.
+    const bool usersChoice = state && state->DailyRefresh == State::Refresh::UsersChoice;
+    const bool idle = state.has_value() && !runner_->Running();
+    ui->ShowAgain->setVisible(usersChoice);
+    ui->ShowAgain->setEnabled(idle);
+    ui->RefreshNow->setEnabled(idle && !usersChoice);
+    ui->DailyRefresh->setEnabled(idle && !usersChoice);
     if (!state) {
         ui->Thumbnail->setPixmap({});
         ui->Thumbnail->setText("No background set yet");
@@ -194,10 +201,15 @@ void TBackground::Save() {
 }
 
 void TBackground::Run(const QStringList& arguments) {
+    ui->ShowAgain->setEnabled(false);
     ui->RefreshNow->setEnabled(false);
     ui->DailyRefresh->setEnabled(false);
     ui->Progress->show();
     runner_->Start(arguments);
+}
+
+void TBackground::ShowAgainClick() {
+    Run({Argument(protocol::option::Resume)});
 }
 
 void TBackground::RefreshNowClick() {

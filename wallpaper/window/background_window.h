@@ -29,6 +29,7 @@ public:
     ~TBackground() override;
 
 private:
+    void ShowAgainClick();
     void RefreshNowClick();
     void DailyRefreshClick();
     void AddFileClick();
