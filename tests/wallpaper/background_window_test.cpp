@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,7 +44,7 @@ private:
     void MakeSession() {
         folder_ = std::make_unique<test::TempFolder>();
         guard_ = std::make_unique<test::EnvironmentGuard>();
-        for (const char* name : {"config", "data", "state", "runtime/systemd", "bin"})
+        for (const char* name : {"config", "data", "state", "runtime/systemd", "bin", "home"})
             fs::create_directories(folder_->Path() / name);
         for (const char* tool : {"plasma-apply-wallpaperimage", "systemctl"})
             test::WriteScript(folder_->Path() / "bin" / tool,
@@ -53,6 +54,7 @@ private:
         guard_->Set("XDG_STATE_HOME", folder_->File("state"));
         guard_->Set("XDG_RUNTIME_DIR", folder_->File("runtime"));
         guard_->Set("XDG_CURRENT_DESKTOP", "KDE");
+        guard_->Set("HOME", folder_->File("home"));
         guard_->Set("PATH", folder_->File("bin") + ":/usr/bin:/bin");
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -75,12 +77,29 @@ private:
         return done;
     }
 
-    void ShowWindow() {
-        window_ =
-            std::make_unique<TBackground>(platform::Environment::OfThisProcess(),
-                                          wallpaper::Runner::Setup{DAYVANE_WALLPAPER_PROGRAM, {}});
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    // A window running the real program, each run counted.
+    std::unique_ptr<TBackground> NewWindow() {
+        Runner::Setup program{DAYVANE_WALLPAPER_PROGRAM, {}};
+        program.NewRun = [this] {
+            ++runs_;
+            return StartProcess();
+        };
+        auto window =
+            std::make_unique<TBackground>(platform::Environment::OfThisProcess(), program);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the window was not shown");
+        return window;
+    }
+
+    void ShowWindow() { window_ = NewWindow(); }
+
+    // The file dialog that opens next, as the test finds it once it shows.
+    void InNextDialog(const std::function<void(QFileDialog*)>& use) {
+        QTimer::singleShot(0, this, [use] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                use(dialog);
+        });
     }
 
     // On the box: a check box takes clicks on its box and its text only.
@@ -113,10 +132,14 @@ private:
     std::unique_ptr<test::TempFolder> folder_;
     std::unique_ptr<test::EnvironmentGuard> guard_;
     std::unique_ptr<TBackground> window_;
+    int runs_ = 0;
     int manager_ = -1;
 
 private slots:
-    void init() { MakeSession(); }
+    void init() {
+        MakeSession();
+        runs_ = 0;
+    }
 
     void cleanup() {
         window_.reset();
@@ -277,6 +300,94 @@ private slots:
         auto* list = Find<QListWidget>("Calendars");
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(list->item(0)->text(),
+                 "calendar.ics \u2014 the desktop calendar (" +
+                     QString::fromStdString((local / "calendar.ics").string()) + ")");
+    }
+
+    void aCalendarIsRemovedByItsButtonOrTheDeleteKey() {
+        for (const char* name : {"a.ics", "b.ics"})
+            test::WriteBytes(folder_->Path() / name, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ShowWindow();
+        auto* list = Find<QListWidget>("Calendars");
+        auto* remove = Find<QPushButton>("RemoveCalendar");
+        QVERIFY(!remove->isEnabled());
+        for (const char* name : {"a.ics", "b.ics"}) {
+            PickInNextDialog(Path(name));
+            QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        }
+        QCOMPARE(list->count(), 2);
+
+        list->setCurrentRow(0);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(ReadBackgroundSettings(platform::Environment::OfThisProcess()).ShownCalendars(),
+                 QStringList{Path("b.ics")});
+
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(ReadBackgroundSettings(platform::Environment::OfThisProcess()).Calendars.isEmpty());
+        QVERIFY(!remove->isEnabled());
+    }
+
+    // A burst of changes reaches the desktop by itself, in one refresh once the changes pause.
+    void aBurstOfTicksMakesOneRefresh() {
+        test::WriteBytes(folder_->Path() / "a.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        QVERIFY(SetPage());
+        ShowWindow();
+        PickInNextDialog(Path("a.ics"));
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        auto* item = Find<QListWidget>("Calendars")->item(0);
+        for (int tick = 0; tick < 10; ++tick)
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        QCOMPARE(runs_, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(runs_, 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>("RefreshNow")->isEnabled(), 30000);
+        QTest::qWait(2000);
+        QCOMPARE(runs_, 1);
+    }
+
+    // Two windows at once keep each other's changes, and show them.
+    void twoWindowsKeepEachOthersChanges() {
+        for (const char* name : {"a.ics", "b.ics"})
+            test::WriteBytes(folder_->Path() / name, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ShowWindow();
+        const std::unique_ptr<TBackground> other = NewWindow();
+        PickInNextDialog(Path("a.ics"));
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        PickInNextDialog(Path("b.ics"));
+        QTest::mouseClick(other->findChild<QPushButton*>("AddFile"), Qt::LeftButton);
+
+        QCOMPARE(ReadBackgroundSettings(platform::Environment::OfThisProcess()).ShownCalendars(),
+                 (QStringList{Path("a.ics"), Path("b.ics")}));
+        QCOMPARE(other->findChild<QListWidget*>("Calendars")->count(), 2);
+    }
+
+    // The folder picker lists folders alone; each picker opens in the home folder, then where
+    // the last one was left.
+    void thePickersOpenAtHomeThenWhereTheLastOneWasLeft() {
+        fs::create_directories(folder_->Path() / "calendars" / "work");
+        ShowWindow();
+        QString opened;
+        bool foldersOnly = false;
+        InNextDialog([&](QFileDialog* dialog) {
+            opened = dialog->directory().absolutePath();
+            foldersOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+            dialog->selectFile(Path("calendars/work"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QTest::mouseClick(Find<QPushButton>("AddFolder"), Qt::LeftButton);
+        QCOMPARE(opened, Path("home"));
+        QVERIFY(foldersOnly);
+
+        InNextDialog([&](QFileDialog* dialog) {
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        QCOMPARE(opened, Path("calendars"));
     }
 
     void aBrokenSettingsFileIsSaidAndReplacedOnlyWhenTheUserSaves() {

@@ -1,5 +1,6 @@
 #include "wallpaper/client/session_probe.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -16,13 +17,16 @@ bool LocalSocketAnswers(const std::string& path, bool abstract) {
     if (path.empty() || path.size() + offset >= sizeof address.sun_path)
         return false;
     path.copy(address.sun_path + offset, path.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without waiting: a listener too busy to take the connection now (its queue full) is there
+    // all the same, and must not hold the caller up.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     // A path's length counts its terminating zero; an abstract name's does not.
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                path.size() + (abstract ? 0 : 1));
-    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 ||
+                         errno == EAGAIN || errno == EINPROGRESS;
     close(fd);
     return answers;
 }

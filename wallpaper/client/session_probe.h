@@ -5,7 +5,8 @@
 namespace dayvane::wallpaper {
 
 // Whether a local socket at `path` takes a connection; `abstract` for a name in the abstract
-// namespace. Cheap enough to ask before every run.
+// namespace; one too busy to take it now counts. Cheap enough to ask before every run, and never
+// waits.
 bool LocalSocketAnswers(const std::string& path, bool abstract = false);
 
 // Whether the session's Wayland display, or its X display, takes a connection; a display that is

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,20 @@ QStringList BackgroundSettings::ShownCalendars() const {
             shown << calendar.Path;
     }
     return shown;
+}
+
+void BackgroundSettings::SetShown(const QString& path, bool shown) {
+    for (Calendar& calendar : Calendars) {
+        if (calendar.Path == path) {
+            calendar.Shown = shown;
+            return;
+        }
+    }
+    Calendars.push_back({path, shown});
+}
+
+void BackgroundSettings::Remove(const QString& path) {
+    Calendars.removeIf([&](const Calendar& calendar) { return calendar.Path == path; });
 }
 
 std::filesystem::path BackgroundSettingsFile(const platform::Environment& environment) {
@@ -120,19 +135,21 @@ void SaveBackgroundSettings(const platform::Environment& environment,
                        "write the settings file", platform::Readers::OwnerOnly);
 }
 
-QStringList FoundCalendars(const platform::Environment& environment) {
-    QStringList found;
+QList<FoundCalendar> FoundCalendars(const platform::Environment& environment) {
+    QList<FoundCalendar> found;
     const QString data =
         PathText(platform::XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share"));
     const QString local = data + "/evolution/calendar/system/calendar.ics";
     if (QFileInfo(local).isFile())
-        found << local;
+        found.push_back({local, "the desktop calendar"});
     const QDir config(PathText(platform::XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config")));
     for (const QString& name : config.entryList({"akonadi_ical_resource_*rc"}, QDir::Files)) {
         QSettings resource(config.filePath(name), QSettings::IniFormat);
         const QString path = resource.value("General/Path").toString();
-        if (!path.isEmpty() && QFileInfo::exists(path) && !found.contains(path))
-            found << path;
+        const bool listed = std::ranges::any_of(
+            found, [&](const FoundCalendar& calendar) { return calendar.Path == path; });
+        if (!path.isEmpty() && QFileInfo::exists(path) && !listed)
+            found.push_back({path, "a KDE calendar resource"});
     }
     return found;
 }

@@ -26,6 +26,9 @@ struct BackgroundSettings {
     QList<Calendar> Calendars;
 
     QStringList ShownCalendars() const;
+    // Shows or leaves out a calendar, listing it first where it is not listed yet.
+    void SetShown(const QString& path, bool shown);
+    void Remove(const QString& path);
 
     bool operator==(const BackgroundSettings&) const = default;
 };
@@ -46,8 +49,13 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
 void SaveBackgroundSettings(const platform::Environment& environment,
                             const BackgroundSettings& settings);
 
-// The calendars this computer's calendar programs keep in iCalendar files: the desktop
-// calendar's local one, and the KDE calendar's "iCal file" resources.
-QStringList FoundCalendars(const platform::Environment& environment);
+// A calendar this computer's calendar programs keep in an iCalendar file, and which keeps it.
+struct FoundCalendar {
+    QString Path;
+    QString From; // "the desktop calendar", "a KDE calendar resource"
+};
+
+// The desktop calendar's local one, and the KDE calendar's "iCal file" resources.
+QList<FoundCalendar> FoundCalendars(const platform::Environment& environment);
 
 } // namespace dayvane::wallpaper

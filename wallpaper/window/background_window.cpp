@@ -8,12 +8,15 @@
 #include "wallpaper/window/ui_background_window.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSignalBlocker>
 
 namespace dayvane::wallpaper {
 
@@ -22,6 +25,9 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 // How long the state's folder stays quiet before the window looks again.
 constexpr int StateSettleMs = 100;
+// A burst of changes to the calendars (ticks in a row) makes one refresh, this long after the
+// last.
+constexpr int ChangesPauseMs = 1500;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -42,18 +48,6 @@ QString RefreshText(State::Refresh refresh) {
     return "The daily refresh is stopped.";
 }
 
-// A picker of the window's own, which a keyboard user and a test reach like any dialog.
-QString Pick(QWidget* parent, QFileDialog::FileMode mode, const QString& title) {
-    QFileDialog dialog(parent, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(mode);
-    if (mode == QFileDialog::ExistingFile)
-        dialog.setNameFilters({"iCalendar files (*.ics)", "All files (*)"});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
-}
-
 } // namespace
 
 TBackground::TBackground(platform::Environment environment, Runner::Setup program)
@@ -67,6 +61,11 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     connect(ui->DailyRefresh, &QPushButton::clicked, this, &TBackground::DailyRefreshClick);
     connect(ui->AddFile, &QPushButton::clicked, this, &TBackground::AddFileClick);
     connect(ui->AddFolder, &QPushButton::clicked, this, &TBackground::AddFolderClick);
+    connect(ui->RemoveCalendar, &QPushButton::clicked, this, &TBackground::RemoveCalendarClick);
+    ui->Calendars->installEventFilter(this);
+    changesPause_.setSingleShot(true);
+    changesPause_.setInterval(ChangesPauseMs);
+    connect(&changesPause_, &QTimer::timeout, this, &TBackground::ApplyChanges);
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
     connect(runner_, &Runner::StatusChanged, this, &TBackground::RunStatus);
     connect(runner_, &Runner::Failed, this, &TBackground::RunFailed);
@@ -80,6 +79,9 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
         ui->SettingsProblem->show();
     }
     connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
+    connect(ui->Calendars, &QListWidget::currentItemChanged, this,
+            &TBackground::CalendarsCurrentChanged);
+    CalendarsCurrentChanged();
     FollowTheState();
     ShowState();
     (ui->ShowAgain->isVisibleTo(this) ? ui->ShowAgain : ui->RefreshNow)->setFocus();
@@ -116,6 +118,8 @@ void TBackground::ShowState() {
     // Where the user's own background stopped the refresh, a refresh would stop again: the way
     // back is offered instead.
     const bool usersChoice = state && state->DailyRefresh == State::Refresh::UsersChoice;
+    usersChoice_ = usersChoice;
+    backgroundSet_ = state.has_value();
     const bool idle = state.has_value() && !runner_->Running();
     ui->ShowAgain->setVisible(usersChoice);
     ui->ShowAgain->setEnabled(idle);
@@ -159,36 +163,58 @@ void TBackground::ShowThumbnail(const QPixmap& image) {
     ui->Thumbnail->setPixmap(shown);
 }
 
+// The list made to match the settings and the calendars found, in place: the item whose change
+// is being saved stays where it is.
 void TBackground::ShowSettings(const BackgroundSettings& settings) {
+    const QSignalBlocker quiet(ui->Calendars);
     ui->ShowToday->setChecked(settings.ShowToday);
-    for (const BackgroundSettings::Calendar& calendar : settings.Calendars)
-        ListCalendar(calendar.Path, calendar.Shown);
+    QStringList listed;
+    for (const BackgroundSettings::Calendar& calendar : settings.Calendars) {
+        ListCalendar(calendar.Path, calendar.Shown, {});
+        listed << calendar.Path;
+    }
     // Calendars of this computer's calendar programs, offered but not shown until ticked.
-    for (const QString& found : FoundCalendars(environment_))
-        ListCalendar(found, false);
+    for (const FoundCalendar& found : FoundCalendars(environment_)) {
+        if (!listed.contains(found.Path))
+            ListCalendar(found.Path, false, found.From);
+        listed << found.Path;
+    }
+    for (int row = ui->Calendars->count() - 1; row >= 0; --row) {
+        if (!listed.contains(ui->Calendars->item(row)->data(PathRole).toString()))
+            delete ui->Calendars->takeItem(row);
+    }
+    CalendarsCurrentChanged();
 }
 
-void TBackground::ListCalendar(const QString& path, bool shown) {
+// Lists a calendar, or shows the one listed as it now stands.
+void TBackground::ListCalendar(const QString& path, bool shown, const QString& from) {
+    const Qt::CheckState state = shown ? Qt::Checked : Qt::Unchecked;
     for (int row = 0; row < ui->Calendars->count(); ++row) {
-        if (ui->Calendars->item(row)->data(PathRole).toString() == path)
+        QListWidgetItem* listed = ui->Calendars->item(row);
+        if (listed->data(PathRole).toString() == path) {
+            if (listed->checkState() != state)
+                listed->setCheckState(state);
             return;
+        }
     }
-    auto* item = new QListWidgetItem(QFileInfo(path).fileName() + " \u2014 " + path);
+    const QString name = QFileInfo(path).fileName();
+    auto* item = new QListWidgetItem(from.isEmpty() ? name + " \u2014 " + path
+                                                    : name + " \u2014 " + from + " (" + path + ")");
     item->setData(PathRole, path);
     item->setToolTip(path);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(state);
     ui->Calendars->addItem(item);
 }
 
-void TBackground::Save() {
+void TBackground::Change(const std::function<void(BackgroundSettings&)>& change) {
     BackgroundSettings settings;
-    settings.ShowToday = ui->ShowToday->isChecked();
-    for (int row = 0; row < ui->Calendars->count(); ++row) {
-        const QListWidgetItem* item = ui->Calendars->item(row);
-        settings.Calendars.push_back(
-            {item->data(PathRole).toString(), item->checkState() == Qt::Checked});
+    try {
+        settings = ReadBackgroundSettings(environment_);
+    } catch (const BrokenSettings&) {
+        // said when the window opened; this save replaces it
     }
+    change(settings);
     try {
         SaveBackgroundSettings(environment_, settings);
         ui->SettingsProblem->hide();
@@ -198,6 +224,33 @@ void TBackground::Save() {
     } catch (const std::exception& error) {
         ui->StatusLine->setText(QString::fromStdString(error.what()));
     }
+    ShowSettings(settings);
+    changesPause_.start();
+}
+
+// The changes reach the desktop by themselves: a refresh, where a background is set and the
+// user's own choice did not stop the refresh.
+void TBackground::ApplyChanges() {
+    if (backgroundSet_ && !usersChoice_)
+        Run({Argument(protocol::option::Refresh)});
+}
+
+// A picker of the window's own, which a keyboard user and a test reach like any dialog; it opens
+// where the last one was left, or in the home folder.
+QString TBackground::Pick(QFileDialog::FileMode mode, const QString& title) {
+    QFileDialog dialog(this, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    dialog.setDirectory(lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    else
+        dialog.setNameFilters({"iCalendar files (*.ics)", "All files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString picked = dialog.selectedFiles().front();
+    lastFolder_ = QFileInfo(picked).absolutePath();
+    return picked;
 }
 
 void TBackground::Run(const QStringList& arguments) {
@@ -222,27 +275,48 @@ void TBackground::DailyRefreshClick() {
 }
 
 void TBackground::AddFileClick() {
-    const QString file = Pick(this, QFileDialog::ExistingFile, "Add calendar file");
-    if (file.isEmpty())
-        return;
-    ListCalendar(file, true);
-    Save();
+    const QString file = Pick(QFileDialog::ExistingFile, "Add calendar file");
+    if (!file.isEmpty())
+        Change([&](BackgroundSettings& settings) { settings.SetShown(file, true); });
 }
 
 void TBackground::AddFolderClick() {
-    const QString folder = Pick(this, QFileDialog::Directory, "Add calendar folder");
-    if (folder.isEmpty())
-        return;
-    ListCalendar(folder, true);
-    Save();
+    const QString folder = Pick(QFileDialog::Directory, "Add calendar folder");
+    if (!folder.isEmpty())
+        Change([&](BackgroundSettings& settings) { settings.SetShown(folder, true); });
 }
 
-void TBackground::CalendarsItemChanged() {
-    Save();
+// The Delete key on the list removes the calendar it is on, as Remove does.
+bool TBackground::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Calendars && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+        RemoveCalendarClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBackground::RemoveCalendarClick() {
+    const QListWidgetItem* item = ui->Calendars->currentItem();
+    if (item == nullptr)
+        return;
+    const QString path = item->data(PathRole).toString();
+    Change([&](BackgroundSettings& settings) { settings.Remove(path); });
+}
+
+void TBackground::CalendarsItemChanged(QListWidgetItem* item) {
+    const QString path = item->data(PathRole).toString();
+    const bool shown = item->checkState() == Qt::Checked;
+    Change([&](BackgroundSettings& settings) { settings.SetShown(path, shown); });
+}
+
+void TBackground::CalendarsCurrentChanged() {
+    ui->RemoveCalendar->setEnabled(ui->Calendars->currentItem() != nullptr);
 }
 
 void TBackground::ShowTodayClick() {
-    Save();
+    const bool shown = ui->ShowToday->isChecked();
+    Change([&](BackgroundSettings& settings) { settings.ShowToday = shown; });
 }
 
 void TBackground::RunStatus(const QString& line) {

@@ -4,9 +4,11 @@
 #include "wallpaper/client/runner.h"
 #include "wallpaper/state/settings.h"
 
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QListWidgetItem;
@@ -28,13 +30,18 @@ public:
     TBackground(platform::Environment environment, Runner::Setup program);
     ~TBackground() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowAgainClick();
     void RefreshNowClick();
     void DailyRefreshClick();
     void AddFileClick();
     void AddFolderClick();
-    void CalendarsItemChanged();
+    void RemoveCalendarClick();
+    void CalendarsItemChanged(QListWidgetItem* item);
+    void CalendarsCurrentChanged();
     void ShowTodayClick();
     void RunStatus(const QString& line);
     void RunFailed(const QString& statusLine, const QString& message);
@@ -44,15 +51,23 @@ private:
     void ShowState();
     void ShowThumbnail(const QPixmap& image);
     void ShowSettings(const BackgroundSettings& settings);
-    void ListCalendar(const QString& path, bool shown);
+    void ListCalendar(const QString& path, bool shown, const QString& from);
+    QString Pick(QFileDialog::FileMode mode, const QString& title);
     void Run(const QStringList& arguments);
-    void Save();
+    // Makes a change to the settings as they stand on disk, another window's changes kept, and
+    // applies it to the desktop once the changes pause.
+    void Change(const std::function<void(BackgroundSettings&)>& change);
+    void ApplyChanges();
 
     std::unique_ptr<Ui::TBackground> ui;
     platform::Environment environment_;
     Runner* runner_;
     bool refreshRuns_ = false;
+    bool usersChoice_ = false;
+    bool backgroundSet_ = false;
     QTimer stateChanged_;
+    QTimer changesPause_;
+    QString lastFolder_;
 };
 
 } // namespace dayvane::wallpaper
