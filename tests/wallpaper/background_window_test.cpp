@@ -254,6 +254,20 @@ private slots:
         QTRY_VERIFY(Find<QPushButton>("RefreshNow")->isEnabled());
     }
 
+    void saysWhenChangesReachTheDesktopWithoutAServiceManager() {
+        QVERIFY(SetPage());
+        const auto places = Places::For(platform::Environment::OfThisProcess());
+        State waiting = *ReadState(places.StateFile);
+        waiting.DailyRefresh = State::Refresh::NoManager;
+        WriteState(places.StateFile, waiting);
+        ShowWindow();
+        QVERIFY2(Find<QLabel>("StateLabel")
+                     ->text()
+                     .endsWith("the background is refreshed at each login only, so a new month "
+                               "and changes to your calendars reach it at your next login."),
+                 qPrintable(Find<QLabel>("StateLabel")->text()));
+    }
+
     void refreshNowSaysEachStepAndShowsTheNewImage() {
         QVERIFY(SetPage());
         ShowWindow();

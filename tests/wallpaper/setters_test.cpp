@@ -195,7 +195,8 @@ TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswer
     ASSERT_EQ(first.ExitCode, 0) << first.Errors.toStdString();
     EXPECT_TRUE(first.Output.contains("The daily refresh needs the user's service manager, which "
                                       "does not answer here: the background will be refreshed "
-                                      "at each login instead"))
+                                      "at each login instead, so a new month and changes to "
+                                      "your calendars reach it at your next login"))
         << first.Output.toStdString();
     EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::NoManager);
     EXPECT_TRUE(

@@ -44,7 +44,8 @@ void KeepTheRefreshGoing(State next, const QStringList& calendars, const Places&
     }
     if (next.DailyRefresh == State::Refresh::NoManager)
         status("The daily refresh needs the user's service manager, which does not answer here: "
-               "the background will be refreshed at each login instead");
+               "the background will be refreshed at each login instead, so a new month and "
+               "changes to your calendars reach it at your next login");
     try {
         WriteState(places.StateFile, next);
     } catch (const std::exception& error) {

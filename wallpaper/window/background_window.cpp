@@ -39,7 +39,8 @@ QString RefreshText(State::Refresh refresh) {
         return "The daily refresh runs.";
     case State::Refresh::NoManager:
         return "The daily refresh waits for the user's service manager, which does not answer; "
-               "the background is refreshed at each login.";
+               "until it does, the background is refreshed at each login only, so a new month "
+               "and changes to your calendars reach it at your next login.";
     case State::Refresh::UsersChoice:
         return "The background was changed on the desktop, so the daily refresh stopped.";
     case State::Refresh::Off:
