@@ -42,6 +42,8 @@ constexpr int FontNameRoom = 209;
 
 // What the status bar keeps of its width for itself: the message's indent and the size grip.
 constexpr int StatusBarMargins = 32;
+// The warnings of one run of the background kept at most, the newest last.
+constexpr qsizetype MaxWallpaperWarnings = 20;
 
 // Generate's view of the window's progress bar. The bar is painted at most once a frame, since
 // painting it at every step would make up nearly all of Generate's time; Show() puts the last
@@ -123,6 +125,8 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates, wallpaper::Runner::Setup w
     connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
     connect(wallpaper_, &wallpaper::Runner::StatusChanged, this, &TMainP::WallpaperStatus);
     connect(wallpaper_, &wallpaper::Runner::Failed, this, &TMainP::WallpaperFailed);
+    connect(wallpaper_, &wallpaper::Runner::RunStarted, this, &TMainP::WallpaperStarted);
+    connect(wallpaper_, &wallpaper::Runner::Warned, this, &TMainP::WallpaperWarned);
     FormCreate();
 }
 
@@ -249,17 +253,41 @@ void TMainP::GenarateClick() {
 
 void TMainP::WallpaperStatus(const QString& status) {
     // An image's path can be longer than the bar: its middle gives way, the desktop's name at
-    // the start and the note at the end stay.
+    // the start and the note at the end stay; so does the count of the run's warnings.
     QStatusBar& bar = *ui->StatusBar;
-    const int room = bar.contentsRect().width() - StatusBarMargins;
-    wallpaperStatus_ = bar.fontMetrics().elidedText(status, Qt::ElideMiddle, room);
+    const QString warned = wallpaperWarnings_.isEmpty()
+                               ? QString()
+                               : QString(" (%1 warning%2)")
+                                     .arg(wallpaperWarnings_.size())
+                                     .arg(wallpaperWarnings_.size() == 1 ? "" : "s");
+    const int room =
+        bar.contentsRect().width() - StatusBarMargins - bar.fontMetrics().horizontalAdvance(warned);
+    wallpaperStatus_ = bar.fontMetrics().elidedText(status, Qt::ElideMiddle, room) + warned;
     bar.showMessage(wallpaperStatus_);
 }
 
+void TMainP::WallpaperStarted() {
+    wallpaperWarnings_.clear();
+    ui->StatusBar->setToolTip({});
+}
+
+// Every warning of the run is kept until the next one, under the status bar's pointer.
+void TMainP::WallpaperWarned(const QString& warning) {
+    if (wallpaperWarnings_.size() == MaxWallpaperWarnings)
+        wallpaperWarnings_.removeFirst();
+    wallpaperWarnings_ << warning;
+    ui->StatusBar->setToolTip(wallpaperWarnings_.join('\n'));
+}
+
 void TMainP::WallpaperFailed(const QString& statusLine, const QString& message) {
-    // The last progress line would tell a step that never ended; the box tells the whole.
+    // The last progress line would tell a step that never ended; the box tells the whole, and
+    // what the run warned of on the way.
     WallpaperStatus(statusLine);
-    Application::Instance()->ShowException(std::runtime_error(message.toLocal8Bit().toStdString()));
+    const QString warned = wallpaperWarnings_.isEmpty()
+                               ? QString()
+                               : "\n\nOn the way:\n" + wallpaperWarnings_.join('\n');
+    Application::Instance()->ShowException(
+        std::runtime_error((message + warned).toLocal8Bit().toStdString()));
 }
 
 void TMainP::PickFile(FileDialog& dialog, QLineEdit& field) {

@@ -63,6 +63,8 @@ private:
     void ShowHint();
     void MainPageChange();
     void WallpaperStatus(const QString& status);
+    void WallpaperStarted();
+    void WallpaperWarned(const QString& warning);
     void WallpaperFailed(const QString& statusLine, const QString& message);
 
     void PlaceRadioButtonsInTabOrder();
@@ -78,6 +80,8 @@ private:
     QPointer<TAboutBox> aboutBox_;
     wallpaper::Runner* wallpaper_;
     QString wallpaperStatus_;
+    // The warnings of the last run of the background, newest last.
+    QStringList wallpaperWarnings_;
 
     // The standard dialogs, owned by the window and kept for the whole run.
     FileDialog* SaveDestin;

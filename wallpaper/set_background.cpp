@@ -71,7 +71,7 @@ Before ReadBefore(const Places& places, const StatusFunction& status) {
         before.Last = ReadState(places.StateFile);
     } catch (const std::runtime_error& error) {
         before.Damaged = true;
-        status(QString::fromStdString(error.what()) + "; it is written anew");
+        status(Warning(QString::fromStdString(error.what()) + "; it is written anew"));
     }
     before.PendingFiles = places.PendingFiles();
     for (const fs::path& file : before.PendingFiles) {
@@ -165,8 +165,8 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
         kept.emplace_back(next.Image);
         RemoveImagesExcept(places.ImageFolder, kept);
     } catch (const std::exception& error) {
-        status("The background is set, but its state could not be kept: " +
-               QString::fromStdString(error.what()));
+        status(Warning("The background is set, but its state could not be kept: " +
+                       QString::fromStdString(error.what())));
     }
     KeepTheRefreshGoing(next, request.Calendars, places, environment,
                         QCoreApplication::applicationFilePath(), status);

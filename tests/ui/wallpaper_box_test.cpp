@@ -38,12 +38,14 @@ class WallpaperBoxTest : public test::WindowFixture {
 
 private:
     // A stand-in for dayvane-wallpaper that notes its arguments, reports two steps and ends
-    // with `exitCode`, saying `complaint` first when it fails.
-    QString StandIn(int exitCode = 0, const QString& complaint = "") const {
+    // with `exitCode`, saying `complaint` first when it fails; `warnings` lines of its output
+    // warn.
+    QString StandIn(int exitCode = 0, const QString& complaint = "",
+                    const std::string& warnings = "") const {
         const std::string program = folder_->File("dayvane-wallpaper");
         WriteScript(program,
                     "printf '%s\\n' \"$@\" >> \"" + Calls() +
-                        "\"\necho 'Rendering the page ...'\n" +
+                        "\"\necho 'Rendering the page ...'\n" + warnings +
                         (exitCode == 0
                              ? "echo '" + Done.toStdString() + "'\n"
                              : "echo 'dayvane-wallpaper: " + complaint.toStdString() + "' >&2\n") +
@@ -125,6 +127,42 @@ private slots:
                  "--inputs\n-\n--\n" +
                      QFileInfo(QString::fromStdString(Page())).absoluteFilePath().toStdString() +
                      "\n");
+    }
+
+    // Every warning of a run is kept until the next: counted in the bar, read as the bar's tip,
+    // and told with a failure.
+    void everyWarningOfARunIsKept() {
+        const std::string warnings = "echo 'Warning: The calendar /a.ics cannot be read'\n"
+                                     "echo 'Warning: The page was set without what it was "
+                                     "written with'\n";
+        ShowWindow({StandIn(0, "", warnings), GnomeHint});
+        FillInFebruary2015();
+        Tick();
+        GenerateWithRunSeenAtAlert();
+        QTRY_VERIFY(!Runner().Running());
+        QVERIFY2(StatusText().endsWith(" (2 warnings)"), qPrintable(StatusText()));
+        QCOMPARE(Find<QStatusBar>("StatusBar")->toolTip(),
+                 "The calendar /a.ics cannot be read\nThe page was set without what it was "
+                 "written with");
+
+        ShowWindow({StandIn(1, "The page cannot be read", warnings), GnomeHint});
+        FillInFebruary2015();
+        Tick();
+        QString told;
+        AnswerNextModal([](QWidget* alert) {
+            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        AnswerNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            told = box->text().remove(QChar(0x200B));
+            box->button(QMessageBox::Ok)->click();
+        });
+        ClickGenerate();
+        QTRY_VERIFY(!told.isEmpty());
+        QVERIFY2(told.startsWith("The page cannot be read\n\nOn the way:\nThe calendar /a.ics "
+                                 "cannot be read\n"),
+                 qPrintable(told));
     }
 
     void untickedBoxNeverRunsTheProgram() {

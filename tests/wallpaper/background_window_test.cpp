@@ -268,6 +268,25 @@ private slots:
                  qPrintable(Find<QLabel>("StateLabel")->text()));
     }
 
+    // Every warning of a run stays in sight with its last word, until the next run.
+    void everyWarningOfARunIsShown() {
+        QVERIFY(SetPage());
+        ShowWindow();
+        PickInNextDialog(Path("missing.ics"));
+        test::WriteBytes(folder_->Path() / "missing.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        fs::remove(folder_->Path() / "missing.ics");
+        QTest::mouseClick(Find<QPushButton>("RefreshNow"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>("StatusLine")->text().startsWith("Set as the KDE"),
+                                 30000);
+        auto* warnings = Find<QLabel>("Warnings");
+        QVERIFY(warnings->isVisible());
+        QVERIFY2(warnings->text().contains("its calendars' events cannot be added"),
+                 qPrintable(warnings->text()));
+        // a refresh is not a set from the command line
+        QVERIFY(!warnings->text().contains("the background stays in the page's own month"));
+    }
+
     void refreshNowSaysEachStepAndShowsTheNewImage() {
         QVERIFY(SetPage());
         ShowWindow();

@@ -89,6 +89,23 @@ private slots:
         QCOMPARE(steps[1][0].toString(), "Setting the GNOME background ...");
     }
 
+    void everyWarningIsPassedOnApartFromTheSteps() {
+        Runner runner(Fakes(), nullptr);
+        QSignalSpy steps(&runner, &Runner::StatusChanged);
+        QSignalSpy warned(&runner, &Runner::Warned);
+        QSignalSpy started(&runner, &Runner::RunStarted);
+        runner.Start({"--refresh"});
+        QCOMPARE(started.size(), 1);
+        runs_[0]->Say("Warning: The calendar /a.ics cannot be read\nRendering a.html ...\n"
+                      "Warning: The page is not for the current month\nSet as the GNOME "
+                      "background: /i.png\n");
+        QCOMPARE(warned.size(), 2);
+        QCOMPARE(warned[0][0].toString(), "The calendar /a.ics cannot be read");
+        QCOMPARE(warned[1][0].toString(), "The page is not for the current month");
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps[0][0].toString(), "Set as the GNOME background: /i.png");
+    }
+
     void failuresSayTheRunsLastComplaintOrHowItEnded_data() {
         QTest::addColumn<QByteArray>("complaints");
         QTest::addColumn<int>("code");

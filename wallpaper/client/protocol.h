@@ -29,6 +29,9 @@ constexpr int UsageError = 2;
 // Standard output: one line for each step, as the user reads it; the last line of a run that is
 // done says what it did. A line is at most this long; the window takes no more of one.
 constexpr std::size_t MaxStatusLine = 4096;
+// A line that starts so warns: the run goes on, but the user should know. The windows keep every
+// warning of a run, not only the last line.
+constexpr std::string_view WarningPrefix = "Warning: ";
 
 // Standard error: the run's complaints, each on a line that starts so, followed by a sentence
 // that says what went wrong; lines without it are not ours. The window keeps at most the last

@@ -99,6 +99,7 @@ void Runner::StartNext() {
     skippingLongLine_ = false;
     complaints_.clear();
     deadline_.start(setup_.RunDeadline);
+    emit RunStarted();
     run_->Start(setup_.Program, arguments, std::exchange(nextInput_, QByteArray()));
 }
 
@@ -110,7 +111,7 @@ void Runner::ReadStatus() {
     for (const char c : read) {
         if (c == '\n') {
             if (!skippingLongLine_)
-                last = std::exchange(partialLine_, QByteArray());
+                TakeLine(std::exchange(partialLine_, QByteArray()), last);
             partialLine_.clear();
             skippingLongLine_ = false;
         } else if (!skippingLongLine_) {
@@ -123,6 +124,15 @@ void Runner::ReadStatus() {
     }
     if (!last.isEmpty())
         emit StatusChanged(QString::fromLocal8Bit(last));
+}
+
+void Runner::TakeLine(const QByteArray& line, QByteArray& lastStatus) {
+    const QByteArray warning(protocol::WarningPrefix.data(),
+                             static_cast<qsizetype>(protocol::WarningPrefix.size()));
+    if (line.startsWith(warning))
+        emit Warned(QString::fromLocal8Bit(line.mid(warning.size())));
+    else if (!line.isEmpty())
+        lastStatus = line;
 }
 
 void Runner::ReadComplaints() {

@@ -83,6 +83,9 @@ public:
 signals:
     // Each step as the program reports it; the last one says where the image was set.
     void StatusChanged(const QString& status);
+    // Each warning of a run, every one, in order; a run that starts clears them.
+    void Warned(const QString& warning);
+    void RunStarted();
     // A run that failed: a short line for the status bar, and the whole message.
     void Failed(const QString& statusLine, const QString& message);
     // A run ended, however it ended.
@@ -91,6 +94,8 @@ signals:
 private:
     void StartNext();
     void ReadStatus();
+    // One whole line of the run's output.
+    void TakeLine(const QByteArray& line, QByteArray& lastStatus);
     void ReadComplaints();
     void End(int exitCode, bool crashed);
     void FailToStart();

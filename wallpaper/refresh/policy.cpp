@@ -38,19 +38,19 @@ void KeepTheRefreshGoing(State next, const QStringList& calendars, const Places&
                                 : State::Refresh::NoManager;
         WatchCalendars(environment, calendars, program);
     } catch (const std::exception& error) {
-        status("The background is set, but its daily refresh could not be started: " +
-               Sentence(error));
+        status(Warning("The background is set, but its daily refresh could not be started: " +
+                       Sentence(error)));
         return;
     }
     if (next.DailyRefresh == State::Refresh::NoManager)
-        status("The daily refresh needs the user's service manager, which does not answer here: "
-               "the background will be refreshed at each login instead, so a new month and "
-               "changes to your calendars reach it at your next login");
+        status(Warning("The daily refresh needs the user's service manager, which does not answer "
+                       "here: the background will be refreshed at each login instead, so a new "
+                       "month and changes to your calendars reach it at your next login"));
     try {
         WriteState(places.StateFile, next);
     } catch (const std::exception& error) {
-        status("The background is set, but how its refresh stands could not be kept: " +
-               Sentence(error));
+        status(Warning("The background is set, but how its refresh stands could not be kept: " +
+                       Sentence(error)));
     }
 }
 
@@ -90,8 +90,8 @@ RenderRequest RefreshRequest(const State& state, const platform::Environment& en
         request.Inputs = ReadInputsFile(Places::For(environment).InputsFile(), "the kept inputs");
     } catch (const std::runtime_error& error) {
         request.KeptInputsUnread = true;
-        status(Sentence(error) + "; the page is shown as it was written, and they are kept for the "
-                                 "next refresh");
+        status(Warning(Sentence(error) + "; the page is shown as it was written, and they are "
+                                         "kept for the next refresh"));
     }
     return request;
 }

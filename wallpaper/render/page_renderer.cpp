@@ -282,9 +282,9 @@ Rendering RenderForRun(const RenderRequest& request, const StatusFunction& statu
     if (IsBlank(rendering.Image))
         throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)
-        status("Left out of the page, as it is not a regular file: " + file);
+        status(Warning("Left out of the page, as it is not a regular file: " + file));
     if (rendering.NotForThisMonth)
-        status("The page is not for the current month: no day is highlighted");
+        status(Warning("The page is not for the current month: no day is highlighted"));
     return rendering;
 }
 

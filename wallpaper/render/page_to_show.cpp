@@ -42,7 +42,7 @@ calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStri
         cache.Read(source.toStdString(), day.year(), day.month(), month);
     cache.Save();
     for (const std::string& problem : month.Problems)
-        status(QString::fromStdString(problem));
+        status(Warning(QString::fromStdString(problem)));
     for (int n = calendar::DayMessages::FirstDay; n <= calendar::DayMessages::LastDay; ++n)
         inputs.Messages.Append(n, events::DayText(month.Days[static_cast<std::size_t>(n)]));
     return inputs;
@@ -57,7 +57,7 @@ RenderRequest WithBackgroundSettings(RenderRequest request,
     try {
         settings = ReadBackgroundSettings(environment);
     } catch (const BrokenSettings& broken) {
-        status(QString::fromStdString(broken.what()));
+        status(Warning(QString::fromStdString(broken.what())));
     }
     request.ShowToday = settings.ShowToday;
     request.Calendars = settings.ShownCalendars();
@@ -71,11 +71,11 @@ QString PageToShow(const RenderRequest& request, const Places& places,
     if (!request.Inputs) {
         // Said plainly, never silently: what no longer follows.
         if (!request.Refresh && !request.KeptInputsUnread)
-            status("The page was set without what it was written with: the background stays in "
-                   "the page's own month");
+            status(Warning("The page was set without what it was written with: the background "
+                           "stays in the page's own month"));
         if (events)
-            status("The page was set without what it was written with: its calendars' events "
-                   "cannot be added");
+            status(Warning("The page was set without what it was written with: its calendars' "
+                           "events cannot be added"));
         return request.Page;
     }
     if (IsForMonthOf(*request.Inputs, today) && !events)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/generate_inputs.h"
+#include "wallpaper/client/protocol.h"
 
 #include <QDate>
 #include <QSize>
@@ -14,6 +15,13 @@ namespace dayvane::wallpaper {
 
 // Where a run tells the user what it is doing, one line per step.
 using StatusFunction = std::function<void(const QString& line)>;
+
+// A status line that warns.
+inline QString Warning(const QString& text) {
+    return QString::fromUtf8(protocol::WarningPrefix.data(),
+                             static_cast<qsizetype>(protocol::WarningPrefix.size())) +
+           text;
+}
 
 // A page to render, and what the background shows with it.
 struct RenderRequest {

@@ -28,6 +28,8 @@ constexpr int StateSettleMs = 100;
 // A burst of changes to the calendars (ticks in a row) makes one refresh, this long after the
 // last.
 constexpr int ChangesPauseMs = 1500;
+// The warnings of a run shown at most, the newest last.
+constexpr qsizetype MaxWarnings = 6;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -57,6 +59,7 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     ui->setupUi(this);
     ui->Progress->hide();
     ui->SettingsProblem->hide();
+    ui->Warnings->hide();
     connect(ui->ShowAgain, &QPushButton::clicked, this, &TBackground::ShowAgainClick);
     connect(ui->RefreshNow, &QPushButton::clicked, this, &TBackground::RefreshNowClick);
     connect(ui->DailyRefresh, &QPushButton::clicked, this, &TBackground::DailyRefreshClick);
@@ -69,6 +72,8 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     connect(&changesPause_, &QTimer::timeout, this, &TBackground::ApplyChanges);
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
     connect(runner_, &Runner::StatusChanged, this, &TBackground::RunStatus);
+    connect(runner_, &Runner::RunStarted, this, &TBackground::RunStarted);
+    connect(runner_, &Runner::Warned, this, &TBackground::RunWarned);
     connect(runner_, &Runner::Failed, this, &TBackground::RunFailed);
     connect(runner_, &Runner::Finished, this, &TBackground::RunFinished);
 
@@ -219,6 +224,7 @@ void TBackground::Change(const std::function<void(BackgroundSettings&)>& change)
     try {
         SaveBackgroundSettings(environment_, settings);
         ui->SettingsProblem->hide();
+        ui->Warnings->hide();
         if (refreshRuns_)
             WatchCalendars(environment_, settings.ShownCalendars(),
                            runner_->Configuration().Program);
@@ -322,6 +328,23 @@ void TBackground::ShowTodayClick() {
 
 void TBackground::RunStatus(const QString& line) {
     ui->StatusLine->setText(line);
+}
+
+void TBackground::RunStarted() {
+    warnings_.clear();
+    ui->Warnings->clear();
+    ui->Warnings->hide();
+}
+
+// Every warning of the run stays in sight until the next run, not only the last line.
+void TBackground::RunWarned(const QString& warning) {
+    warnings_ << warning;
+    QStringList shown = warnings_.mid(std::max<qsizetype>(0, warnings_.size() - MaxWarnings));
+    if (warnings_.size() > MaxWarnings)
+        shown.prepend(
+            QString("%1 earlier warnings are left out.").arg(warnings_.size() - MaxWarnings));
+    ui->Warnings->setText(shown.join('\n'));
+    ui->Warnings->show();
 }
 
 void TBackground::RunFailed(const QString& statusLine, const QString& message) {

@@ -44,6 +44,8 @@ private:
     void CalendarsCurrentChanged();
     void ShowTodayClick();
     void RunStatus(const QString& line);
+    void RunStarted();
+    void RunWarned(const QString& warning);
     void RunFailed(const QString& statusLine, const QString& message);
     void RunFinished();
 
@@ -68,6 +70,7 @@ private:
     QTimer stateChanged_;
     QTimer changesPause_;
     QString lastFolder_;
+    QStringList warnings_;
 };
 
 } // namespace dayvane::wallpaper
