@@ -53,6 +53,20 @@ private:
         return QString::fromStdString(program);
     }
 
+    // Generates, dismisses the alert, and notes what the error box that follows says.
+    void GenerateReadingTheErrorBox(QString& told) {
+        AnswerNextModal([](QWidget* alert) {
+            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        });
+        AnswerNextModal([&told](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            told = box->text().remove(QChar(0x200B));
+            box->button(QMessageBox::Ok)->click();
+        });
+        ClickGenerate();
+    }
+
     std::string Calls() const { return folder_->File("calls"); }
     bool Called() const { return std::filesystem::exists(Calls()); }
 
@@ -149,16 +163,7 @@ private slots:
         FillInFebruary2015();
         Tick();
         QString told;
-        AnswerNextModal([](QWidget* alert) {
-            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        });
-        AnswerNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box != nullptr);
-            told = box->text().remove(QChar(0x200B));
-            box->button(QMessageBox::Ok)->click();
-        });
-        ClickGenerate();
+        GenerateReadingTheErrorBox(told);
         QTRY_VERIFY(!told.isEmpty());
         QVERIFY2(told.startsWith("The page cannot be read\n\nOn the way:\nThe calendar /a.ics "
                                  "cannot be read\n"),
@@ -228,17 +233,7 @@ private slots:
         FillInFebruary2015();
         Tick();
         QString shown;
-        AnswerNextModal([](QWidget* alert) {
-            QTest::mouseClick(alert->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        });
-        AnswerNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box != nullptr);
-            shown = box->text().remove(QChar(0x200B));
-            box->button(QMessageBox::Ok)->click();
-        });
-
-        ClickGenerate();
+        GenerateReadingTheErrorBox(shown);
 
         QTRY_COMPARE(shown, message);
         QCOMPARE(StatusText(), "The background could not be set");

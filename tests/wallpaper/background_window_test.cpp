@@ -77,6 +77,15 @@ private:
         return done;
     }
 
+    // The state of the last set, its daily refresh standing as `refresh` says.
+    static State WithRefresh(State::Refresh refresh) {
+        const auto places = Places::For(platform::Environment::OfThisProcess());
+        State state = *ReadState(places.StateFile);
+        state.DailyRefresh = refresh;
+        WriteState(places.StateFile, state);
+        return state;
+    }
+
     // A window running the real program, each run counted.
     std::unique_ptr<TBackground> NewWindow() {
         Runner::Setup program{DAYVANE_WALLPAPER_PROGRAM, {}};
@@ -230,10 +239,8 @@ private slots:
     // offers the way back, with the reason.
     void theWayBackAfterTheUsersOwnBackground() {
         QVERIFY(SetPage());
+        const State stopped = WithRefresh(State::Refresh::UsersChoice);
         const auto places = Places::For(platform::Environment::OfThisProcess());
-        State stopped = *ReadState(places.StateFile);
-        stopped.DailyRefresh = State::Refresh::UsersChoice;
-        WriteState(places.StateFile, stopped);
         ShowWindow();
         auto* again = Find<QPushButton>("ShowAgain");
         QVERIFY(again->isVisible());
@@ -256,10 +263,7 @@ private slots:
 
     void saysWhenChangesReachTheDesktopWithoutAServiceManager() {
         QVERIFY(SetPage());
-        const auto places = Places::For(platform::Environment::OfThisProcess());
-        State waiting = *ReadState(places.StateFile);
-        waiting.DailyRefresh = State::Refresh::NoManager;
-        WriteState(places.StateFile, waiting);
+        WithRefresh(State::Refresh::NoManager);
         ShowWindow();
         QVERIFY2(Find<QLabel>("StateLabel")
                      ->text()

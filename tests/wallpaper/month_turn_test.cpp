@@ -59,6 +59,12 @@ struct PageSession {
         WriteBytes(Session.Path() / "inputs", calendar::Serialize(Inputs));
     }
     QString InputsFile() const { return Text(Session.Path() / "inputs"); }
+    // Writes the page and sets it with its inputs, as if today were `today`.
+    CompanionRun SetOn(const char* today) const {
+        Write();
+        return Session.Run(
+            {"--inputs", InputsFile(), "--size", "1024x768", "--today", today, Page()});
+    }
     QString Page() const { return QString::fromStdString(Inputs.Settings.DestinationText); }
 
     CompanionSession Session;
@@ -147,13 +153,8 @@ TEST(MonthTurn, EverythingTheCompanionWritesIsTheUsersAlone) {
 // month again.
 TEST(MonthTurn, KeptInputsThatCannotBeReadAreKeptForTheNextRefresh) {
     PageSession given(Month::January, 2027);
-    given.Write();
     const CompanionSession& session = given.Session;
-    ASSERT_EQ(session
-                  .Run({"--inputs", given.InputsFile(), "--size", "1024x768", "--today",
-                        "2027-01-31", given.Page()})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(given.SetOn("2027-01-31").ExitCode, 0);
     const fs::path kept = session.StateFile().parent_path() / "inputs";
     const std::string sound = ReadBytes(kept);
     WriteBytes(kept, "half a file");
@@ -177,13 +178,8 @@ TEST(MonthTurn, KeptInputsThatCannotBeReadAreKeptForTheNextRefresh) {
 
 TEST(MonthTurn, ARefreshWritesTheNewMonthFromTheKeptInputs) {
     PageSession given(Month::January, 2027);
-    given.Write();
     const CompanionSession& session = given.Session;
-    ASSERT_EQ(session
-                  .Run({"--inputs", given.InputsFile(), "--size", "1024x768", "--today",
-                        "2027-01-31", given.Page()})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(given.SetOn("2027-01-31").ExitCode, 0);
     fs::remove(session.Path() / "inputs"); // the companion keeps its own copy
 
     const CompanionRun refresh =
