@@ -15,9 +15,9 @@ std::string ProbeOutput(const Family& family) {
 
 std::optional<bool> ShowsImage(const Route& route, const QString& image) {
     const Family& family = *route.Desktops;
-    const std::vector<Command> commands = family.ReadBack(ProbeOutput(family));
-    if (commands.empty())
+    if (family.ReadBack == nullptr)
         return std::nullopt;
+    const std::vector<Command> commands = family.ReadBack(ProbeOutput(family));
     for (const Command& command : commands) {
         std::string shown = RunCommand(command);
         while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' '))

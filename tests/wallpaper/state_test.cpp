@@ -100,9 +100,9 @@ void PrintTo(const DamageCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class DamagedState : public testing::TestWithParam<DamageCase> {};
+class DamagedStateFile : public testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedState, IsSaidToBeDamaged) {
+TEST_P(DamagedStateFile, IsSaidToBeDamaged) {
     TempFolder folder;
     const auto file = folder.Path() / "wallpaper";
     test::WriteBytes(file, GetParam().Text);
@@ -117,7 +117,7 @@ TEST_P(DamagedState, IsSaidToBeDamaged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, DamagedState,
+    Values, DamagedStateFile,
     testing::Values(
         DamageCase{"NoSize", "page=/p.html\ndesktop=GNOME\nimage=/i.png\n"},
         DamageCase{"ZeroSize", SoundState + "0x0@1\n"},
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NotLines", std::string(100, '\0')},
         DamageCase{"TooLong", SoundState + "8x6@1\n" + std::string(9000, '#')}));
 
-TEST(DamagedState, AnythingButARegularFileIsDamagedAndNeverWaitedOn) {
+TEST(DamagedStateFile, AnythingButARegularFileIsDamagedAndNeverWaitedOn) {
     TempFolder folder;
     const auto pipe = folder.Path() / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

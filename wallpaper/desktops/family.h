@@ -32,8 +32,8 @@ struct Family {
     // The commands that make `image` the background, in order, given what the probe printed.
     // Raises std::runtime_error when the probe shows nothing that could take the image.
     std::vector<Command> (*Set)(const std::string& image, const std::string& probeOutput) = nullptr;
-    // The commands whose output says what the desktop shows, given what the probe printed; none
-    // where the desktop cannot be read back.
+    // The commands whose output says what the desktop shows, given what the probe printed; no
+    // function where the desktop cannot be read back.
     std::vector<Command> (*ReadBack)(const std::string& probeOutput) = nullptr;
     // Whether what a read-back command printed (its trailing blanks taken off) names `image`.
     bool (*Names)(const std::string& shown, const std::string& image) = nullptr;

@@ -12,7 +12,7 @@ const Family Lxqt{
         return std::vector<Command>{
             {"pcmanfm-qt", {"--set-wallpaper", image, "--wallpaper-mode", "zoom"}}};
     },
-    [](const std::string&) { return std::vector<Command>{}; },
+    nullptr,
     nullptr,
 };
 

@@ -11,7 +11,7 @@ const Family Plasma{
     [](const std::string& image, const std::string&) {
         return std::vector<Command>{{"plasma-apply-wallpaperimage", {image}}};
     },
-    [](const std::string&) { return std::vector<Command>{}; },
+    nullptr,
     nullptr,
 };
 

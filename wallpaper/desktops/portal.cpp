@@ -33,7 +33,7 @@ const Family Portal{
     OffersWallpaper,
     std::nullopt,
     [](const std::string&, const std::string&) { return std::vector<Command>{}; },
-    [](const std::string&) { return std::vector<Command>{}; },
+    nullptr,
     nullptr,
 };
 

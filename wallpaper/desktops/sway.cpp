@@ -36,7 +36,7 @@ const Family Sway{
     [](const std::string& image, const std::string&) {
         return std::vector<Command>{{"swaymsg", {"output", "*", "bg", Quoted(image), "fill"}}};
     },
-    [](const std::string&) { return std::vector<Command>{}; },
+    nullptr,
     nullptr,
 };
 
