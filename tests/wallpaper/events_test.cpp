@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <vector>
 
 namespace dayvane::wallpaper::events {
 namespace {
@@ -167,6 +168,241 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {{22, "Spring<BR>08:00 Early<BR>16:00 Late<BR>"}}}),
     [](const testing::TestParamInfo<EventsCase>& param) { return param.param.Name; });
+
+// Calendars in the shapes calendar programs and services export, one for each way a reading can
+// go wrong, read on the clock of the zone each row names (POSIX rules, so that no row depends on
+// this machine's zone files for its own clock).
+struct ExportCase {
+    const char* Name;
+    const char* File; // in tests/data/calendars
+    const char* Zone;
+    int Month;
+    std::map<int, std::string> Expected;
+    std::vector<std::string> Problems;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+constexpr const char* BerlinClock = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* KolkataClock = "IST-5:30";
+constexpr const char* HavanaClock = "CST5CDT,M3.2.0/0,M11.1.0/1";
+
+class ExportedCalendar : public testing::TestWithParam<ExportCase> {
+protected:
+    void SetUp() override {
+        zone_.Set("TZ", GetParam().Zone);
+        tzset();
+    }
+    void TearDown() override { tzset(); }
+
+    test::EnvironmentGuard zone_;
+};
+
+TEST_P(ExportedCalendar, IsReadAsTheStandardSays) {
+    const std::string file = std::string(DAYVANE_TEST_DATA "/calendars/") + GetParam().File;
+    MonthEvents events;
+    ReadCalendar(file, 2027, GetParam().Month, events);
+    EXPECT_EQ(DayTexts(events), GetParam().Expected);
+    std::vector<std::string> expected;
+    for (const std::string& problem : GetParam().Problems)
+        expected.push_back("The calendar " + file + problem);
+    EXPECT_EQ(events.Problems, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ExportedCalendar,
+    testing::Values(
+        ExportCase{"EmptyUnknownAndMalformedPropertiesIgnored",
+                   "unrelated-property-errors.ics",
+                   BerlinClock,
+                   3,
+                   {{2, "10:00 Planning<BR>"}, {3, "Offsite<BR>"}},
+                   {}},
+        ExportCase{"ZonedRecurrenceIdsMoveAndCancelTheirInstances",
+                   "zoned-recurrence-id.ics",
+                   BerlinClock,
+                   3,
+                   {{5, "09:00 Team<BR>"}, {12, "09:00 Team<BR>"}, {29, "09:00 Team (Monday)<BR>"}},
+                   {}},
+        ExportCase{"ThisAndFutureChangesEveryLaterInstance",
+                   "this-and-future.ics",
+                   BerlinClock,
+                   3,
+                   {{1, "09:00 Standup<BR>"},
+                    {2, "09:00 Standup<BR>"},
+                    {3, "09:00 Standup<BR>"},
+                    {4, "09:00 Standup<BR>"},
+                    {5, "09:00 Standup<BR>"},
+                    {6, "09:00 Standup<BR>"},
+                    {7, "09:00 Standup<BR>"},
+                    {8, "09:00 Standup<BR>"},
+                    {9, "09:00 Standup<BR>"},
+                    {10, "11:00 Standup (later)<BR>"},
+                    {11, "11:00 Standup (later)<BR>"},
+                    {12, "11:00 Standup (later)<BR>"},
+                    {13, "11:00 Standup (later)<BR>"},
+                    {14, "11:00 Standup (later)<BR>"}},
+                   {}},
+        ExportCase{"DuplicateInstancesShownOnce",
+                   "duplicate-instances.ics",
+                   BerlinClock,
+                   3,
+                   {{1, "18:00 Choir<BR>"}, {8, "18:00 Choir<BR>"}},
+                   {}},
+        ExportCase{"PeriodAndZonedRdates",
+                   "rdate-forms.ics",
+                   BerlinClock,
+                   3,
+                   {{1, "15:00 Session<BR>"},
+                    {5, "11:00 Session<BR>"},
+                    {6, "23:00 Session<BR>"},
+                    {7, "Session<BR>"},
+                    {10, "15:00 Session<BR>"},
+                    {17, "14:00 Session<BR>"}},
+                   {}},
+        ExportCase{"SeveralCalendarObjectsInOneFile",
+                   "several-calendars.ics",
+                   BerlinClock,
+                   3,
+                   {{8, "Women&#39;s day<BR>"}, {9, "13:00 Lunch<BR>"}},
+                   {}},
+        ExportCase{"LatestRevisionOfAUid",
+                   "revisions.ics",
+                   BerlinClock,
+                   3,
+                   {{13, "10:00 Review (latest)<BR>"}, {21, "Party (moved)<BR>"}},
+                   {}},
+        ExportCase{
+            "InvalidRecurrenceKeepsTheFirstInstance",
+            "invalid-recurrence.ics",
+            BerlinClock,
+            3,
+            {{4, "Empty rule<BR>"}, {5, "13:00 Count and until<BR>"}, {6, "Empty date list<BR>"}},
+            {" has 3 events whose repetition could not be read; their first day is shown"}},
+        ExportCase{"GlobalZoneIdsNameTheirZoneAndUnknownOnesAreSaid",
+                   "global-zone-ids.ics",
+                   BerlinClock,
+                   3,
+                   {{2, "15:00 Call New York<BR>"}, {3, "09:00 Rover pass<BR>"}},
+                   {" names time zones it does not describe (Mars/Olympus_Mons); their times are "
+                    "shown as written"}},
+        ExportCase{"NulBytesAreNotTheEndOfTheCalendar",
+                   "nul-byte.ics",
+                   BerlinClock,
+                   3,
+                   {{7, "Backup<BR>"}},
+                   {}},
+        ExportCase{"HalfHourZoneOnItsOwnClock",
+                   "half-hour-zone.ics",
+                   KolkataClock,
+                   3,
+                   {{15, "09:30 Sync with Pune<BR>"}, {22, "09:30 Sync with Pune<BR>"}},
+                   {}},
+        ExportCase{"HalfHourZoneAcrossTheMonthsEnd",
+                   "half-hour-zone.ics",
+                   KolkataClock,
+                   4,
+                   {{1, "01:30 Release<BR>"}},
+                   {}},
+        ExportCase{"HalfHourZoneOnAnotherClock",
+                   "half-hour-zone.ics",
+                   BerlinClock,
+                   3,
+                   {{15, "05:00 Sync with Pune<BR>"},
+                    {22, "05:00 Sync with Pune<BR>"},
+                    {31, "22:00 Release<BR>"}},
+                   {}},
+        ExportCase{"ClocksChangingAtMidnight",
+                   "midnight-change.ics",
+                   HavanaClock,
+                   3,
+                   {{13, "00:15 Night bus<BR>23:00 Late dinner<BR>"},
+                    {14, "Late dinner<BR>01:15 Night bus<BR>"},
+                    {15, "00:15 Night bus<BR>"}},
+                   {}},
+        ExportCase{"OutlookWithWindowsZoneNames",
+                   "outlook-export.ics",
+                   BerlinClock,
+                   3,
+                   {{29, "Konferenz<BR>"},
+                    {30, "Konferenz<BR>10:30 Budgetrunde<BR>"},
+                    {31, "Konferenz<BR>"}},
+                   {}}),
+    [](const testing::TestParamInfo<ExportCase>& param) { return param.param.Name; });
+
+std::string FixtureFile(const std::string& name) {
+    return std::string(DAYVANE_TEST_DATA "/calendars/") + name;
+}
+
+// What hostile or merely huge calendars cost: bounded, and said.
+class HostileCalendar : public testing::Test {
+protected:
+    void SetUp() override {
+        zone_.Set("TZ", "UTC0");
+        tzset();
+    }
+    void TearDown() override { tzset(); }
+
+    test::EnvironmentGuard zone_;
+};
+
+TEST_F(HostileCalendar, EverySecondFromYearsBackKeepsADaysShareAndSaysSo) {
+    MonthEvents events;
+    ReadCalendar(FixtureFile("secondly.ics"), 2027, 3, events);
+    for (int day = 1; day <= 31; ++day) {
+        ASSERT_EQ(events.Days[static_cast<std::size_t>(day)].size(), MaxEventsPerDay) << day;
+        EXPECT_EQ(events.Days[static_cast<std::size_t>(day)].front().Summary, "Tick");
+    }
+    EXPECT_EQ(DayText(events.Days[1]).substr(0, 15), "00:00 Tick<BR>0");
+    const std::vector<std::string> said = {"The calendar " + FixtureFile("secondly.ics") +
+                                           " has more than 200 events on a day; 200 of them "
+                                           "are shown"};
+    EXPECT_EQ(events.Problems, said);
+}
+
+TEST_F(HostileCalendar, NestingDeeperThanAnyCalendarIsLeftOutAndSaid) {
+    std::string text = "BEGIN:VCALENDAR\r\n";
+    for (int n = 0; n < 300000; ++n)
+        text += "BEGIN:VEVENT\r\n";
+    MonthEvents events;
+    AddMonthEvents(text, "deep.ics", 2027, 3, events);
+    const std::vector<std::string> said = {
+        "The calendar deep.ics nests its parts 300001 deep, more than any calendar does, and is "
+        "left out"};
+    EXPECT_EQ(events.Problems, said);
+}
+
+TEST_F(HostileCalendar, AHugeLineIsCutAndTheEventKept) {
+    const std::string text = Calendar(
+        Event("long", "DTSTART;VALUE=DATE:20270309\nSUMMARY:" + std::string(20 * 1024 * 1024, 'x') +
+                          "\nDESCRIPTION:" + std::string(10 * 1024 * 1024, 'y') + "\n"));
+    MonthEvents events;
+    AddMonthEvents(text, "long.ics", 2027, 3, events);
+    ASSERT_EQ(events.Days[9].size(), 1u);
+    EXPECT_EQ(events.Days[9].front().Summary.size(), 64u * 1024 - 8);
+    EXPECT_TRUE(events.Problems.empty());
+}
+
+// One level of regular .ics files: a folder named like one, a link to a folder and what a sync
+// tool has under way are passed over.
+TEST(Calendars, AFolderIsReadOneLevelDeep) {
+    test::EnvironmentGuard zone;
+    zone.Set("TZ", "UTC0");
+    tzset();
+    TempFolder folder;
+    std::filesystem::copy(FixtureFile("vdir"), folder.Path() / "vdir",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory_symlink(".", folder.Path() / "vdir" / "loop.ics");
+    std::filesystem::create_directory_symlink(folder.Path(), folder.Path() / "vdir" / "up.ics");
+    std::filesystem::create_symlink("a1b2c3d4-0001.ics", folder.Path() / "vdir" / "again.ics");
+    MonthEvents events;
+    ReadCalendar((folder.Path() / "vdir").string(), 2027, 3, events);
+    EXPECT_EQ(DayTexts(events),
+              (std::map<int, std::string>{{5, "Plumber<BR>Plumber<BR>14:00 Dentist<BR>"}}));
+    EXPECT_TRUE(events.Problems.empty()) << events.Problems.front();
+}
 
 TEST(DayText, StopsAtSixHundredCharactersWithAnEllipsisAtAWholeCharacter) {
     const std::string ri = "\xE6\x97\xA5"; // one character, three bytes

@@ -20,6 +20,13 @@ struct MonthEvents {
     std::vector<std::string> Problems;
 };
 
+// The events a day keeps at most: its text shows a few dozen.
+constexpr std::size_t MaxEventsPerDay = 200;
+
+// Sorts a day's events by their start, whole-day ones first, and keeps the earliest
+// MaxEventsPerDay.
+void KeepEarliest(std::vector<DayEvent>& day);
+
 // Adds the events of `year` `month` (1 to 12) in one iCalendar text, named `source` in the
 // problems it reports, to `events`: recurrences expanded for the month with their exceptions,
 // moved instances in place of their originals, whole-day events by their dates, timed ones in
