@@ -51,9 +51,13 @@ constexpr seconds PortalDeadline{120};
 constexpr seconds ToolDeadline{30};
 // The window writes the inputs it hands over at once, and closes.
 constexpr seconds InputsDeadline{10};
+// Each calendar shown is read within its own time, and all of them within theirs.
+constexpr seconds CalendarDeadline{10};
+constexpr seconds CalendarsDeadline{30};
 // The longest a run takes when nothing hangs, with room for a few tools that do.
-constexpr seconds OneRun{240};
-static_assert(RenderDeadline + EngineTeardownDeadline + PortalDeadline + 2 * ToolDeadline <=
+constexpr seconds OneRun{270};
+static_assert(CalendarsDeadline + RenderDeadline + EngineTeardownDeadline + PortalDeadline +
+                  2 * ToolDeadline <=
               OneRun);
 constexpr seconds LockPatience = OneRun;
 constexpr seconds WindowPatience = LockPatience + OneRun + seconds(30);

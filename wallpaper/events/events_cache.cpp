@@ -2,26 +2,28 @@
 
 #include "platform/regular_file.h"
 #include "platform/saved_file.h"
+#include "wallpaper/events/month_events_text.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace dayvane::wallpaper::events {
 
 namespace {
 
-constexpr std::string_view Signature = "dayvane-events-cache 1\n";
-constexpr std::size_t MaxCacheBytes = 16 * 1024 * 1024;
+constexpr std::string_view Signature = "dayvane-events-cache 2\n";
 
+std::string Time(const timespec& time) {
+    return std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec);
+}
+
+// A file as it stands: an edit in place that keeps the size and puts the modification time back
+// still moves the change time.
 std::string StatusKey(const std::string& path, const struct stat& status) {
     return path + "\n" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" +
-           std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
-           std::to_string(status.st_mtim.tv_nsec) + "\n";
+           std::to_string(status.st_size) + ":" + Time(status.st_mtim) + ":" +
+           Time(status.st_ctim) + "\n";
 }
 
 // The zone local times are given in: TZ where it is set, else what /etc/localtime names.
@@ -33,56 +35,17 @@ std::string Zone() {
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
 }
 
-void Field(std::string& text, std::string_view value) {
-    text.append(std::to_string(value.size())).append("\n").append(value).append("\n");
-}
-
-// Reads one length-counted field, or gives false at the end or at damage.
-bool NextField(std::string_view& text, std::string& value) {
-    const std::size_t end = text.find('\n');
-    std::size_t length = 0;
-    if (end == std::string_view::npos)
-        return false;
-    const auto [at, error] = std::from_chars(text.data(), text.data() + end, length);
-    if (error != std::errc() || at != text.data() + end || length > text.size() - end - 1 ||
-        text.size() - end - 1 - length < 1 || text[end + 1 + length] != '\n')
-        return false;
-    value = text.substr(end + 1, length);
-    text.remove_prefix(end + 1 + length + 1);
-    return true;
-}
-
-bool Number(const std::string& text, int& number) {
-    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && at == text.data() + text.size();
-}
-
-// Entries: key, then the number of events and of problems, then each event's day, minute and
-// summary, then each problem.
+// Entries: a key, then its month's events.
 std::map<std::string, MonthEvents> Parse(std::string_view text) {
     std::map<std::string, MonthEvents> entries;
     if (!text.starts_with(Signature))
         return entries;
     text.remove_prefix(Signature.size());
-    std::string key, count, problems, day, minute, summary;
+    std::string key;
     while (!text.empty()) {
-        int events = 0, said = 0;
-        if (!NextField(text, key) || !NextField(text, count) || !NextField(text, problems) ||
-            !Number(count, events) || !Number(problems, said) || events < 0 || said < 0)
-            return {};
         MonthEvents month;
-        for (int n = 0; n < events; ++n) {
-            int at = 0, start = 0;
-            if (!NextField(text, day) || !NextField(text, minute) || !NextField(text, summary) ||
-                !Number(day, at) || !Number(minute, start) || at < 1 || at > 31)
-                return {};
-            month.Days[static_cast<std::size_t>(at)].push_back({start, summary});
-        }
-        for (int n = 0; n < said; ++n) {
-            if (!NextField(text, summary))
-                return {};
-            month.Problems.push_back(summary);
-        }
+        if (!TakeField(text, key) || !TakeMonthEvents(text, month))
+            return {};
         entries[key] = std::move(month);
     }
     return entries;
@@ -91,8 +54,7 @@ std::map<std::string, MonthEvents> Parse(std::string_view text) {
 void Merge(MonthEvents& into, const MonthEvents& from) {
     for (std::size_t day = 1; day < into.Days.size(); ++day) {
         into.Days[day].insert(into.Days[day].end(), from.Days[day].begin(), from.Days[day].end());
-        std::stable_sort(into.Days[day].begin(), into.Days[day].end(),
-                         [](const DayEvent& a, const DayEvent& b) { return a.Minute < b.Minute; });
+        KeepEarliest(into.Days[day]);
     }
     into.Problems.insert(into.Problems.end(), from.Problems.begin(), from.Problems.end());
 }
@@ -116,8 +78,9 @@ std::string CalendarKey(const std::string& path, int year, int month) {
     return key;
 }
 
-EventsCache::EventsCache(std::filesystem::path file)
-    : file_(std::move(file)), kept_(Parse(platform::ReadRegularFile(file_, MaxCacheBytes).Text)) {}
+EventsCache::EventsCache(std::filesystem::path file, CalendarReading reading)
+    : file_(std::move(file)), reading_(std::move(reading)),
+      readText_(platform::ReadRegularFile(file_, MaxCacheBytes).Text), kept_(Parse(readText_)) {}
 
 void EventsCache::Read(const std::string& path, int year, int month, MonthEvents& events) {
     const std::string key = CalendarKey(path, year, month);
@@ -127,38 +90,42 @@ void EventsCache::Read(const std::string& path, int year, int month, MonthEvents
         return;
     }
     MonthEvents read;
-    ReadCalendar(path, year, month, read);
-    readAnew_ = true;
+    const bool keep = reading_(path, year, month, read);
     Merge(events, read);
-    if (!key.empty())
-        used_[key] = std::move(read);
+    if (key.empty() || !keep)
+        return;
+    used_[key] = std::move(read);
+    // Kept at once, beside what was kept before and may yet be used.
+    std::map<std::string, MonthEvents> all = kept_;
+    for (const auto& [usedKey, usedMonth] : used_)
+        all[usedKey] = usedMonth;
+    Write(all);
 }
 
-void EventsCache::Save() const {
-    // Only kept entries were used: the same keys, the same events.
-    if (!readAnew_ && used_.size() == kept_.size())
-        return;
+void EventsCache::Save() {
+    Write(used_);
+}
+
+void EventsCache::Write(const std::map<std::string, MonthEvents>& entries) {
     std::string text(Signature);
-    for (const auto& [key, month] : used_) {
-        std::size_t events = 0;
-        for (const auto& day : month.Days)
-            events += day.size();
-        Field(text, key);
-        Field(text, std::to_string(events));
-        Field(text, std::to_string(month.Problems.size()));
-        for (std::size_t day = 1; day < month.Days.size(); ++day) {
-            for (const DayEvent& event : month.Days[day]) {
-                Field(text, std::to_string(day));
-                Field(text, std::to_string(event.Minute));
-                Field(text, event.Summary);
-            }
-        }
-        for (const std::string& problem : month.Problems)
-            Field(text, problem);
+    for (const auto& [key, month] : entries) {
+        std::string entry;
+        AppendField(entry, key);
+        AppendMonthEvents(entry, month);
+        // What would not be read back is not written: such a calendar is read each time.
+        if (text.size() + entry.size() <= MaxCacheBytes)
+            text += entry;
     }
+    if (text == readText_)
+        return;
     try {
         platform::MakeFolders(file_.parent_path());
+        // The cache holds the user's events: theirs alone, whatever an earlier file's mode was.
+        struct stat status {};
+        if (lstat(file_.c_str(), &status) == 0 && (status.st_mode & 077) != 0)
+            unlink(file_.c_str());
         platform::SaveFile(file_, text, "keep the events read in", platform::Readers::OwnerOnly);
+        readText_ = std::move(text);
     } catch (const platform::FileError&) {
         // costs the next run its time only
     }

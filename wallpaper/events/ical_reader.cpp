@@ -1,6 +1,7 @@
 #include "wallpaper/events/ical_reader.h"
 
 #include "platform/regular_file.h"
+#include "wallpaper/events/day_text.h"
 #include "wallpaper/events/ical_scan.h"
 #include "wallpaper/events/occurrences.h"
 #include "wallpaper/events/time_zones.h"
@@ -162,10 +163,19 @@ bool IsCancelled(icalcomponent* event) {
     return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
 }
 
+// The summary, or `otherwise` where there is none; no more of it than a day's text shows.
 std::string SummaryOf(icalcomponent* event, const std::string& otherwise = "") {
-    return icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY) != nullptr
-               ? OneLine(icalcomponent_get_summary(event))
-               : otherwise;
+    if (icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY) == nullptr)
+        return otherwise;
+    std::string summary = OneLine(icalcomponent_get_summary(event));
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < summary.size(); ++at) {
+        if ((static_cast<unsigned char>(summary[at]) & 0xC0) != 0x80 &&
+            characters++ == MaxDayCharacters)
+            break;
+    }
+    summary.resize(at);
+    return summary;
 }
 
 Component Parsed(const ScannedEvent& event) {

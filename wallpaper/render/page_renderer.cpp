@@ -212,7 +212,12 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
     view.resize(size);
     view.show();
 
-    // The engine is up: the page may be waited for now.
+    // The engine is up: the page may be waited for now. Writing it reads the calendars, which
+    // have time of their own.
+    deadline.Restart(protocol::CalendarsDeadline + RenderDeadline,
+                     "The page could not be written within " +
+                         std::to_string((protocol::CalendarsDeadline + RenderDeadline).count()) +
+                         " seconds");
     const QString page = source();
     const QFileInfo file(page);
     if (!file.isFile() || !file.isReadable())

@@ -5,6 +5,8 @@
 #include "platform/integer_text.h"
 #include "platform/runtime_error.h"
 #include "platform/saved_file.h"
+#include "wallpaper/client/protocol.h"
+#include "wallpaper/events/calendar_reader.h"
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/events_cache.h"
 #include "wallpaper/state/settings.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <chrono>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -32,11 +35,36 @@ std::string NamedFrom(const std::string& image, const QString& setPage) {
     return QFileInfo(setPage).absoluteDir().absoluteFilePath(name).toLocal8Bit().toStdString();
 }
 
+// Each calendar read by the reader beside this program, within its own time and what is left of
+// all calendars' time.
+events::CalendarReading ReadingApart() {
+    std::error_code unknown;
+    const std::string reader =
+        std::filesystem::read_symlink("/proc/self/exe", unknown).parent_path() /
+        "dayvane-calendar-reader";
+    const auto started = std::chrono::steady_clock::now();
+    return [reader, started](const std::string& path, int year, int month,
+                             events::MonthEvents& events) {
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(
+            protocol::CalendarsDeadline - (std::chrono::steady_clock::now() - started));
+        if (left.count() <= 0) {
+            events.Problems.push_back(
+                "The calendar " + path + " was not read: the calendars before it took all of " +
+                std::to_string(protocol::CalendarsDeadline.count()) + " seconds there are");
+            return false;
+        }
+        return events::ReadCalendarApart(
+            reader, path, year, month, std::min<milliseconds>(protocol::CalendarDeadline, left),
+            events);
+    };
+}
+
 // The inputs with the month's events of the calendars shown after each day's own message;
 // what cannot be read is said, and the rest shown.
 calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStringList& sources,
                                     QDate day, const Places& places, const StatusFunction& status) {
-    events::EventsCache cache(places.EventsCache);
+    events::EventsCache cache(places.EventsCache, ReadingApart());
     events::MonthEvents month;
     for (const QString& source : sources)
         cache.Read(source.toStdString(), day.year(), day.month(), month);
