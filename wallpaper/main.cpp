@@ -39,7 +39,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
         standardMessages(type, context, message);
 }
 
-void Status(const QString& line) {
+// One line each: a line break in what it names (a calendar's path) would cut a warning in two.
+void Status(QString line) {
+    line.replace('\n', ' ').replace('\r', ' ');
     std::printf("%s\n", line.toLocal8Bit().left(protocol::MaxStatusLine).constData());
     std::fflush(stdout);
 }

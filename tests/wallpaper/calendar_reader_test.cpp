@@ -62,23 +62,22 @@ TEST_P(ReaderEnding, LeavesTheCalendarOutAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, ReaderEnding,
-    testing::Values(
-        EndingCase{"Crashes", "kill -SEGV $$", true,
-                   "stops its reader (Segmentation fault), and is left out"},
-        EndingCase{"RunsOutOfMemory", "exit 3", true,
-                   "needs more than 512 MB to read, and is left out"},
-        EndingCase{"Hangs", "exec sleep 30", false,
-                   "takes longer than 1 second to read, and is left out"},
-        EndingCase{"HangsHavingSaidHalf", "printf '1\\n'; exec sleep 30", false,
-                   "takes longer than 1 second to read, and is left out"},
-        EndingCase{"AnswersNonsense", "printf 'not events'", true,
-                   "could not be read: its reader gave no answer, and is left out"}),
+    testing::Values(EndingCase{"Crashes", "kill -SEGV $$", true,
+                               "stops its reader (Segmentation fault), and is left out"},
+                    EndingCase{"RunsOutOfMemory", "exit 3", true,
+                               "needs more than 512 MB to read, and is left out"},
+                    EndingCase{"Hangs", "exec sleep 30", false,
+                               "takes longer than 1 second to read, and is left out"},
+                    EndingCase{"HangsHavingSaidHalf", "printf '1\\n'; exec sleep 30", false,
+                               "takes longer than 1 second to read, and is left out"},
+                    EndingCase{"AnswersNonsense", "printf 'not events'", true,
+                               "could not be read: its reader gave no answer, and is left out"}),
     [](const testing::TestParamInfo<EndingCase>& param) { return param.param.Name; });
 
 TEST(CalendarReader, AMissingReaderIsSaid) {
     MonthEvents events;
-    EXPECT_FALSE(ReadCalendarApart("/nonexistent/reader", "/home/ann/work.ics", 2027, 3, 1s,
-                                   events));
+    EXPECT_FALSE(
+        ReadCalendarApart("/nonexistent/reader", "/home/ann/work.ics", 2027, 3, 1s, events));
     EXPECT_EQ(events.Problems,
               std::vector<std::string>{"The calendar /home/ann/work.ics could not be read: the "
                                        "calendar reader /nonexistent/reader cannot be started: "

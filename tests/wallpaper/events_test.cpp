@@ -535,12 +535,12 @@ TEST(EventsCache, KeepsNoReadingThatAskedNotToBe) {
                Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:A\n")));
     int calls = 0;
     for (int run = 0; run < 2; ++run) {
-        EventsCache cache(folder.Path() / "events", [&](const std::string&, int, int,
-                                                        MonthEvents& events) {
-            ++calls;
-            events.Problems.push_back("out of time");
-            return false;
-        });
+        EventsCache cache(folder.Path() / "events",
+                          [&](const std::string&, int, int, MonthEvents& events) {
+                              ++calls;
+                              events.Problems.push_back("out of time");
+                              return false;
+                          });
         MonthEvents events;
         cache.Read(folder.File("a.ics"), 2027, 3, events);
         cache.Save();

@@ -163,12 +163,21 @@ TEST_F(GnomeSession, RefreshSetsTheLastPageAgainAndStopDisablesTheTimer) {
 TEST_F(GnomeSession, TheCalendarsShownAreWatchedUntilTheRefreshStops) {
     const fs::path calendar = session_.Path() / "my calendar%.ics";
     WriteBytes(calendar, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    // Names a unit file cannot hold: one would add a directive of its own, the other swallow
+    // the line after it.
+    const fs::path injecting = session_.Path() / "x.ics\nUnit=evil.service";
+    const fs::path continuing = session_.Path() / "folder\\";
+    WriteBytes(injecting, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    fs::create_directories(continuing);
     fs::create_directories(session_.Path() / "config" / "dayvane");
     WriteBytes(session_.Path() / "config" / "dayvane" / "background.conf",
                "[General]\nShowToday=true\n[Calendars]\n1\\Path=" + calendar.string() +
-                   "\n1\\Shown=true\nsize=1\n");
+                   "\n1\\Shown=true\n2\\Path=" + session_.Path().string() +
+                   "/x.ics\\nUnit=evil.service\n2\\Shown=true\n3\\Path=" +
+                   session_.Path().string() + "/folder\\\\\n3\\Shown=true\nsize=3\n");
 
-    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const CompanionRun set = session_.Run({page_});
+    ASSERT_EQ(set.ExitCode, 0) << set.Errors.toStdString();
 
     const fs::path units = session_.Path() / "config" / "systemd" / "user";
     const std::string watch = ReadBytes(units / "dayvane-wallpaper-calendars.path");
@@ -176,7 +185,18 @@ TEST_F(GnomeSession, TheCalendarsShownAreWatchedUntilTheRefreshStops) {
         watch.find("\nPathChanged=" + (session_.Path() / "my calendar%%.ics").string() + "\n"),
         std::string::npos)
         << watch;
+    EXPECT_EQ(watch.find("evil"), std::string::npos) << watch;
+    EXPECT_EQ(watch.find("folder"), std::string::npos) << watch;
     EXPECT_NE(watch.find("\nUnit=dayvane-wallpaper-calendars.service\n"), std::string::npos);
+    for (const QString& said :
+         {"Warning: The calendar " + QString::fromStdString(session_.Path().string()) +
+              "/x.ics Unit=evil.service cannot be watched for changes, since its name holds a "
+              "line break or another control character: its changes reach the background at "
+              "the next daily refresh",
+          "Warning: The calendar " + QString::fromStdString(session_.Path().string()) +
+              "/folder\\ cannot be watched for changes, since its name ends in a backslash: its "
+              "changes reach the background at the next daily refresh"})
+        EXPECT_TRUE(set.Output.contains(said)) << set.Output.toStdString();
     const std::string refresh = ReadBytes(units / "dayvane-wallpaper-calendars.service");
     EXPECT_NE(refresh.find("\nExecStartPre=/bin/sleep 1\n"), std::string::npos) << refresh;
     EXPECT_EQ(session_.ToolCalls().back(), "dayvane-wallpaper-calendars.path");

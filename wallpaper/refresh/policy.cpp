@@ -28,6 +28,11 @@ void StopForTheUsersChoice(State last, const Places& places,
 void KeepTheRefreshGoing(State next, const QStringList& calendars, const Places& places,
                          const platform::Environment& environment, const QString& program,
                          const StatusFunction& status) {
+    for (const QString& calendar : calendars) {
+        if (const QString why = UnwatchableBecause(calendar); !why.isEmpty())
+            status(Warning("The calendar " + calendar + " cannot be watched for changes, since " +
+                           why + ": its changes reach the background at the next daily refresh"));
+    }
     const State::Refresh was = next.DailyRefresh;
     if (was == State::Refresh::On ||
         (was == State::Refresh::NoManager && !UserManagerAnswers(environment)))

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 // Resources linked from a static library are registered by hand.
@@ -134,6 +136,17 @@ QString UnitPath(const QString& path) {
 
 } // namespace
 
+QString UnwatchableBecause(const QString& path) {
+    if (std::any_of(path.begin(), path.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return "its name holds a line break or another control character";
+    if (path.endsWith('\\'))
+        return "its name ends in a backslash";
+    if (!path.isEmpty() && (path.front().isSpace() || path.back().isSpace()))
+        return "its name begins or ends with a blank";
+    return {};
+}
+
 bool UserManagerAnswers(const platform::Environment& environment) {
     const auto runtime = environment.Variable("XDG_RUNTIME_DIR");
     return runtime && LocalSocketAnswers(*runtime + "/systemd/private");
@@ -181,8 +194,10 @@ void WatchCalendars(const platform::Environment& environment, const QStringList&
     }
     QString watch = "[Unit]\nDescription=Refresh the " + QString(WrittenBy) +
                     " when a calendar shown on it changes\n\n[Path]\n";
-    for (const QString& calendar : calendars)
-        watch += "PathChanged=" + UnitPath(calendar) + "\n";
+    for (const QString& calendar : calendars) {
+        if (UnwatchableBecause(calendar).isEmpty())
+            watch += "PathChanged=" + UnitPath(calendar) + "\n";
+    }
     watch += "Unit=" + QString(CalendarRefresh) + "\n\n[Install]\nWantedBy=default.target\n";
     // The daily refresh's service, but for this: a calendar program may save many times in a
     // row, so the refresh waits a second first, and changes meanwhile join the refresh under

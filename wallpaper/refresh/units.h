@@ -26,9 +26,15 @@ void EndDailyRefresh(const platform::Environment& environment);
 // Refreshes the background when one of the calendars changes, within seconds and at most once a
 // second: a systemd path unit watching each file or folder, or none for no calendars, that runs
 // `program` with --refresh. Nothing where no user service manager answers; raises as
-// StartDailyRefresh does.
+// StartDailyRefresh does. A calendar that cannot be watched (UnwatchableBecause) is left out.
 void WatchCalendars(const platform::Environment& environment, const QStringList& calendars,
                     const QString& program);
+
+// Why a calendar cannot be watched, or empty where it can: a unit file is read line by line, a
+// line that ends in a backslash goes on with the next, and blanks at either end are dropped, so
+// a path with a line break or another control character, a trailing backslash or blanks at its
+// ends cannot be named in one.
+QString UnwatchableBecause(const QString& path);
 
 // Whether the user's service manager takes a connection.
 bool UserManagerAnswers(const platform::Environment& environment);

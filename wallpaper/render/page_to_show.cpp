@@ -54,9 +54,9 @@ events::CalendarReading ReadingApart() {
                 std::to_string(protocol::CalendarsDeadline.count()) + " seconds there are");
             return false;
         }
-        return events::ReadCalendarApart(
-            reader, path, year, month, std::min<milliseconds>(protocol::CalendarDeadline, left),
-            events);
+        return events::ReadCalendarApart(reader, path, year, month,
+                                         std::min<milliseconds>(protocol::CalendarDeadline, left),
+                                         events);
     };
 }
 
