@@ -1,12 +1,15 @@
-// The user's calendars on the background: reading and expanding a calendar of 5,000 events,
-// 200 of them recurring, for one month (time and the memory it takes); then whole sets of the
-// background, interleaved: with that calendar's events, read anew (cold) and kept from the run
-// before (cached, as between two refreshes of an unchanged calendar), against the same set
-// without; and a refresh without calendars against a bare render of the page it shows.
+// The user's calendars on the background. First the reading alone, for one month: calendars of
+// 500, 5,000 and 50,000 events (4% of them repeating), in this process (time, and the memory it
+// takes at most) and through the calendar reader's own process, as the companion reads them; and
+// a folder of 5,000 files of one event each, as sync tools keep one. Then whole sets of the
+// background, interleaved: with a 5,000-event calendar's events read anew (cold) and kept from
+// the run before (cached, as between two refreshes of an unchanged calendar), against the same
+// set without; and a refresh without calendars against a bare render of the page it shows.
 //   calendar_bench [runs]
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
 #include "calendar/progress_bar.h"
+#include "wallpaper/events/calendar_reader.h"
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/ical_reader.h"
 
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,21 +30,25 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string BigCalendar() {
+// One event, n, of a year of them: on a day of its month, in the working hours.
+std::string Event(int n) {
+    char text[512];
+    const int day = 1 + n % 28, month = 1 + (n / 28) % 12;
+    const bool recurring = n % 25 == 0;
+    std::snprintf(text, sizeof text,
+                  "BEGIN:VEVENT\r\nUID:event-%d\r\nDTSTAMP:20270101T000000Z\r\n"
+                  "DTSTART:2027%02d%02dT%02d%02d00Z\r\nDTEND:2027%02d%02dT%02d%02d00Z\r\n"
+                  "SUMMARY:Event number %d\r\nDESCRIPTION:\r\nLOCATION:Room %d\r\n%sEND:VEVENT\r\n",
+                  n, month, day, 8 + n % 10, n % 60, month, day, 9 + n % 10, n % 60, n, n % 40,
+                  recurring ? (n % 2 ? "RRULE:FREQ=WEEKLY;COUNT=40\r\n" : "RRULE:FREQ=DAILY\r\n")
+                            : "");
+    return text;
+}
+
+std::string Calendar(int events) {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dayvane bench//EN\r\n";
-    char line[256];
-    for (int n = 0; n < 5000; ++n) {
-        const int day = 1 + n % 28, month = 1 + (n / 28) % 12;
-        const bool recurring = n < 200;
-        std::snprintf(
-            line, sizeof line,
-            "BEGIN:VEVENT\r\nUID:event-%d\r\nDTSTAMP:20270101T000000Z\r\n"
-            "DTSTART:2027%02d%02dT%02d%02d00Z\r\nDTEND:2027%02d%02dT%02d%02d00Z\r\n"
-            "SUMMARY:Event number %d\r\n%sEND:VEVENT\r\n",
-            n, month, day, 8 + n % 10, n % 60, month, day, 9 + n % 10, n % 60, n,
-            recurring ? (n % 2 ? "RRULE:FREQ=WEEKLY;COUNT=40\r\n" : "RRULE:FREQ=DAILY\r\n") : "");
-        text += line;
-    }
+    for (int n = 0; n < events; ++n)
+        text += Event(n);
     return text + "END:VCALENDAR\r\n";
 }
 
@@ -54,8 +62,8 @@ long PeakKiB() {
     return 0;
 }
 
-// The memory reading the calendar takes at its most, in a process of its own.
-long ReadingPeakKiB(const fs::path& calendar) {
+// The memory `work` takes at its most, in a process of its own.
+long PeakKiBOf(const std::function<void()>& work) {
     std::fflush(stdout);
     int report[2];
     if (pipe(report) != 0)
@@ -63,8 +71,7 @@ long ReadingPeakKiB(const fs::path& calendar) {
     const pid_t child = fork();
     if (child == 0) {
         const long before = PeakKiB();
-        dayvane::wallpaper::events::MonthEvents events;
-        dayvane::wallpaper::events::ReadCalendar(calendar.string(), 2027, 3, events);
+        work();
         const long grown = PeakKiB() - before;
         [[maybe_unused]] const ssize_t written = write(report[1], &grown, sizeof grown);
         _exit(0);
@@ -80,6 +87,21 @@ long ReadingPeakKiB(const fs::path& calendar) {
 template <class T> T Median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The median time of `work` over `runs` runs, in ms, with the range.
+struct Timing {
+    double Median, Least, Most;
+};
+
+Timing Time(int runs, const std::function<void()>& work) {
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        const auto started = Clock::now();
+        work();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    }
+    return {Median(ms), *std::ranges::min_element(ms), *std::ranges::max_element(ms)};
 }
 
 // One run of the companion in a session of its own, with a desktop whose tool does nothing.
@@ -117,6 +139,25 @@ double RunOnce(const fs::path& session, std::vector<std::string> arguments) {
     return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
+// Reading one calendar for March 2027, in this process and apart, and the memory it takes.
+void BenchReading(const char* what, const fs::path& calendar, int runs) {
+    using namespace dayvane::wallpaper::events;
+    const auto read = [&] {
+        MonthEvents events;
+        ReadCalendar(calendar.string(), 2027, 3, events);
+    };
+    const auto apart = [&] {
+        MonthEvents events;
+        ReadCalendarApart(DAYVANE_CALENDAR_READER, calendar.string(), 2027, 3,
+                          std::chrono::seconds(60), events);
+    };
+    const Timing here = Time(runs, read), there = Time(runs, apart);
+    std::printf("%s, March 2027, %d runs: median %.1f ms (%.1f-%.1f) in process, at most "
+                "%.1f MB more memory; %.1f ms (%.1f-%.1f) through the reader's own process\n",
+                what, runs, here.Median, here.Least, here.Most,
+                static_cast<double>(PeakKiBOf(read)) / 1024, there.Median, there.Least, there.Most);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,22 +165,23 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const fs::path session =
         fs::temp_directory_path() / ("dayvane-calendar-bench-" + std::to_string(getpid()));
-    for (const char* folder : {"config/dayvane", "data", "state", "runtime", "bin"})
+    for (const char* folder : {"config/dayvane", "data", "state", "runtime", "bin", "vdir"})
         fs::create_directories(session / folder);
-    const fs::path calendarFile = session / "big.ics";
-    std::ofstream(calendarFile) << BigCalendar();
-
-    std::vector<double> ms;
-    for (int run = 0; run < runs; ++run) {
-        const auto started = Clock::now();
-        wallpaper::events::MonthEvents events;
-        wallpaper::events::ReadCalendar(calendarFile.string(), 2027, 3, events);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    for (const int events : {500, 5000, 50000}) {
+        const fs::path file = session / ("calendar-" + std::to_string(events) + ".ics");
+        std::ofstream(file) << Calendar(events);
+        char what[128];
+        std::snprintf(what, sizeof what, "%d events (%.1f MB)", events,
+                      static_cast<double>(fs::file_size(file)) / (1024 * 1024));
+        BenchReading(what, file, runs);
     }
-    std::printf("5,000 events, 200 recurring, expanded for March 2027, %d runs: median %.1f ms "
-                "(%.1f-%.1f), at most %.1f MB more memory while reading\n",
-                runs, Median(ms), *std::ranges::min_element(ms), *std::ranges::max_element(ms),
-                static_cast<double>(ReadingPeakKiB(calendarFile)) / 1024);
+    for (int n = 0; n < 5000; ++n) {
+        std::ofstream(session / "vdir" / ("event-" + std::to_string(n) + ".ics"))
+            << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dayvane bench//EN\r\n"
+            << Event(n) << "END:VCALENDAR\r\n";
+    }
+    BenchReading("a folder of 5,000 files of one event each", session / "vdir", runs);
+    const fs::path calendarFile = session / "calendar-5000.ics";
 
     // The same page set with and without the calendar's events.
     std::ofstream(session / "bin" / "plasma-apply-wallpaperimage") << "#!/bin/sh\nexit 0\n";

@@ -210,11 +210,18 @@ TEST(MonthTurn, APageSetWithoutItsInputsKeepsItsMonthAndSaysSo) {
 }
 
 // The settings the Dayvane Background window keeps: one calendar shown.
-void ShowCalendar(const CompanionSession& session, const fs::path& calendar) {
+void ShowCalendars(const CompanionSession& session, const std::vector<fs::path>& calendars) {
     fs::create_directories(session.Path() / "config" / "dayvane");
+    std::string settings = "[General]\nShowToday=true\n[Calendars]\n";
+    for (std::size_t n = 1; n <= calendars.size(); ++n)
+        settings += std::to_string(n) + "\\Path=" + calendars[n - 1].string() + "\n" +
+                    std::to_string(n) + "\\Shown=true\n";
     WriteBytes(session.Path() / "config" / "dayvane" / "background.conf",
-               "[General]\nShowToday=true\n[Calendars]\n1\\Path=" + calendar.string() +
-                   "\n1\\Shown=true\nsize=1\n");
+               settings + "size=" + std::to_string(calendars.size()) + "\n");
+}
+
+void ShowCalendar(const CompanionSession& session, const fs::path& calendar) {
+    ShowCalendars(session, {calendar});
 }
 
 std::string Events(const std::string& events) {
@@ -262,19 +269,39 @@ TEST(CalendarEvents, ShowInTheMessagePanelAndFollowTheCalendar) {
     EXPECT_EQ(shown(), expected("Dentist &amp; &lt;b&gt;hygienist&lt;/b&gt;<BR>Lunch<BR>"));
 }
 
-TEST(CalendarEvents, ACalendarThatCannotBeReadIsSaidAndTheBackgroundSetAllTheSame) {
+// Calendars that cannot be read, whether missing or hostile, are each named with the reason; the
+// others are shown and the background set all the same.
+TEST(CalendarEvents, ACalendarThatCannotBeReadIsSaidAndTheOthersShown) {
     PageSession given(Month::March, 2027);
     given.Write();
     const CompanionSession& session = given.Session;
-    ShowCalendar(session, session.Path() / "gone.ics");
+    std::string deep = "BEGIN:VCALENDAR\r\n";
+    for (int n = 0; n < 300000; ++n)
+        deep += "BEGIN:VEVENT\r\n";
+    WriteBytes(session.Path() / "deep.ics", deep);
+    WriteBytes(session.Path() / "good.ics", Events(Event("g", "Dentist")));
+    ShowCalendars(session, {session.Path() / "gone.ics", session.Path() / "deep.ics",
+                            session.Path() / "good.ics"});
+    const auto expected = [&](const std::string& added) {
+        calendar::GenerateInputs page = InputsFor(Month::March, 2027, session.Path() / "e.html");
+        page.Messages.Append(15, added);
+        Write(page);
+        return Rendered(session, page.Settings.DestinationText, "2027-03-15");
+    };
 
-    const CompanionRun run =
-        session.Run({"--inputs", given.InputsFile(), "--today", "2027-03-15", given.Page()});
+    const CompanionRun run = session.Run({"--inputs", given.InputsFile(), "--size", "1024x768",
+                                          "--today", "2027-03-15", given.Page()});
 
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_TRUE(run.Output.contains("The calendar " + Text(session.Path() / "gone.ics") +
                                     " cannot be read: No such file or directory"))
         << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains("The calendar " + Text(session.Path() / "deep.ics") +
+                                    " nests its parts 300001 deep, more than any calendar does, "
+                                    "and is left out"))
+        << run.Output.toStdString();
+    EXPECT_EQ(QImage(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image)),
+              expected("Dentist<BR>"));
 }
 
 // Today's message on the picture: the page's own panel, as resting on today shows it; a day
