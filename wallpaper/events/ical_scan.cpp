@@ -34,10 +34,16 @@ public:
             cut = cut || take < content - at_;
             line.append(text_.substr(at_, take));
             at_ = stop == text_.size() ? stop : stop + 1;
-            if (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) {
-                ++at_;
+            // Blank lines carry nothing; one before a folded line (as an old Mozilla Calendar
+            // wrote them) does not end the line it continues.
+            std::size_t next = at_;
+            while (next < text_.size() && (text_[next] == '\r' || text_[next] == '\n'))
+                ++next;
+            if (next < text_.size() && (text_[next] == ' ' || text_[next] == '\t')) {
+                at_ = next + 1;
                 continue;
             }
+            at_ = next;
             std::erase(line, '\0');
             return true;
         }
