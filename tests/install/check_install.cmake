@@ -20,6 +20,7 @@ set(background ${APP_ID}.Background)
 if(WALLPAPER)
     list(APPEND files bin/dayvane-wallpaper
                       bin/dayvane-background
+                      bin/dayvane-calendar-reader
                       share/applications/${background}.desktop
                       share/metainfo/${background}.metainfo.xml
                       share/icons/hicolor/64x64/apps/${background}.png

@@ -288,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{2, "15:00 Call New York<BR>"}, {3, "09:00 Rover pass<BR>"}},
                    {" names time zones it does not describe (Mars/Olympus_Mons); their times are "
                     "shown as written"}},
+        ExportCase{"BlankLinesBeforeFoldsAsOldMozillaWroteThem",
+                   "blank-lines-before-folds.ics",
+                   BerlinClock,
+                   3,
+                   {{20, "Spring fair<BR>"}, {21, "Spring fair<BR>"}},
+                   {}},
         ExportCase{"NulBytesAreNotTheEndOfTheCalendar",
                    "nul-byte.ics",
                    BerlinClock,
