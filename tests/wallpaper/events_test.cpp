@@ -368,6 +368,19 @@ TEST_F(HostileCalendar, EverySecondFromYearsBackKeepsADaysShareAndSaysSo) {
     EXPECT_EQ(events.Problems, said);
 }
 
+// A rule that would take more steps than any real one to reach the month (every hour since
+// 1900, counted) shows its first day and is said; one that ended years ago shows nothing.
+TEST_F(HostileCalendar, ARuleFollowedFromLongAgoIsNotWalkedForEver) {
+    MonthEvents events;
+    ReadCalendar(FixtureFile("walked-from-long-ago.ics"), 2027, 3, events);
+    EXPECT_EQ(DayTexts(events), (std::map<int, std::string>{}));
+    const std::vector<std::string> said = {"The calendar " +
+                                           FixtureFile("walked-from-long-ago.ics") +
+                                           " has 1 event repeating too often to follow; its "
+                                           "first day is shown"};
+    EXPECT_EQ(events.Problems, said);
+}
+
 TEST_F(HostileCalendar, NestingDeeperThanAnyCalendarIsLeftOutAndSaid) {
     std::string text = "BEGIN:VCALENDAR\r\n";
     for (int n = 0; n < 300000; ++n)

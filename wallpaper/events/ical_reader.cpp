@@ -305,22 +305,28 @@ private:
     Tally& tally_;
 };
 
-std::string Events(int count) {
-    return std::to_string(count) + (count == 1 ? " event" : " events");
+// "3 events whose ... their", "1 event whose ... its".
+std::string Events(int count, const std::string& whose, const std::string& then) {
+    return std::to_string(count) + (count == 1 ? " event " : " events ") + whose + "; " +
+           (count == 1 ? "its " : "their ") + then;
 }
 
 void SayProblems(const std::string& source, const Tally& tally, const TimeZones& zones,
                  MonthEvents& events) {
     const std::string calendar = "The calendar " + source;
     if (tally.Unreadable > 0)
-        events.Problems.push_back(calendar + " has " + Events(tally.Unreadable) +
+        events.Problems.push_back(calendar + " has " + std::to_string(tally.Unreadable) +
+                                  (tally.Unreadable == 1 ? " event" : " events") +
                                   " that could not be read; the others are shown");
     if (tally.RecurrenceUnreadable > 0)
-        events.Problems.push_back(calendar + " has " + Events(tally.RecurrenceUnreadable) +
-                                  " whose repetition could not be read; their first day is shown");
+        events.Problems.push_back(calendar + " has " +
+                                  Events(tally.RecurrenceUnreadable,
+                                         "whose repetition could not be read",
+                                         "first day is shown"));
     if (tally.TooLong > 0)
-        events.Problems.push_back(calendar + " has " + Events(tally.TooLong) +
-                                  " repeating too often to follow; their first day is shown");
+        events.Problems.push_back(
+            calendar + " has " +
+            Events(tally.TooLong, "repeating too often to follow", "first day is shown"));
     if (!zones.Unknown().empty()) {
         std::string names;
         for (const std::string& name : zones.Unknown())

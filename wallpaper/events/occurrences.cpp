@@ -15,8 +15,8 @@ namespace {
 
 constexpr Moment Day = 24 * 60 * 60;
 // No real rule takes this many steps from its start to a month: daily for a thousand years is
-// under 400,000.
-constexpr long MaxSteps = 2'000'000;
+// 365,000.
+constexpr long MaxSteps = 400'000;
 
 struct IteratorFree {
     void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
@@ -128,11 +128,18 @@ bool AddRuleInstances(icalrecurrencetype rule, icaltimetype start, Moment from, 
     };
     if (movable && from > MomentIn(start, zone))
         moveTo(OnClock(from, start.is_date, zone, utc));
+    // Instances well before the window are only counted, on the rule's own clock.
+    const icaltimetype early = OnClock(from - Day, start.is_date, zone, utc);
     long steps = 0;
     int sameDay = 0;
     icaltimetype day = icaltime_null_time();
     for (icaltimetype time = icalrecur_iterator_next(iterator.get()); !icaltime_is_null_time(time);
          time = icalrecur_iterator_next(iterator.get())) {
+        if (icaltime_compare(time, early) < 0) {
+            if (++steps > MaxSteps)
+                return false;
+            continue;
+        }
         const Moment moment = MomentIn(time, zone);
         if (moment >= to)
             break;
