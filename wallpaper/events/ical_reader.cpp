@@ -204,12 +204,17 @@ public:
                 kept = event;
         }
         if (master == nullptr) {
+            // Changed instances of a series this calendar does not hold (an invitation to one).
             for (const auto& change : changes)
-                ShowAlone(*change.second);
+                ShowAlone(Parsed(*change.second).get());
             return;
         }
         const Component series = Parsed(*master);
-        if (!series || IsCancelled(series.get()))
+        if (!series) {
+            ++tally_.Unreadable;
+            return;
+        }
+        if (IsCancelled(series.get()))
             return;
         const icaltimezone* frame = FrameOf(series.get(), zones_);
         const std::string summary = SummaryOf(series.get());
@@ -239,7 +244,7 @@ public:
                                       IsCancelled(changed.get())});
             } else {
                 replaced.insert(original);
-                ShowAlone(*change, changed.get(), summary);
+                ShowAlone(changed.get(), summary);
             }
         }
         std::sort(fromThisOn.begin(), fromThisOn.end(),
@@ -251,7 +256,7 @@ public:
             earliest = std::min(earliest, change.Shift - change.Length);
             latest = std::max(latest, change.Shift);
         }
-        const Moment length = std::clamp<Moment>(LengthOf(series.get(), zones_), 0, 366 * Day);
+        const Moment length = LengthOf(series.get(), zones_);
         const Occurrences found =
             OccurrencesOf(series.get(), zones_, window_.From - length - std::max<Moment>(latest, 0),
                           window_.To - std::min<Moment>(earliest, 0));
@@ -271,14 +276,9 @@ public:
     }
 
 private:
-    // An event by itself: a single one, or a changed instance.
-    void ShowAlone(const ScannedEvent& scanned, icalcomponent* event = nullptr,
-                   const std::string& summary = "") {
-        Component own;
-        if (event == nullptr) {
-            own = Parsed(scanned);
-            event = own.get();
-        }
+    // An event by itself: a single one, or a changed instance, named `summary` where it has no
+    // name of its own.
+    void ShowAlone(icalcomponent* event, const std::string& summary = "") {
         if (event == nullptr) {
             ++tally_.Unreadable;
             return;

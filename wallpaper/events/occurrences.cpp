@@ -190,6 +190,8 @@ Moment MomentOf(icalproperty* property, const icaltimetype& time, TimeZones& zon
 
 Moment LengthOf(icalcomponent* event, TimeZones& zones) {
     icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (dtstart == nullptr)
+        return 0;
     const icaltimetype start = Zoned(dtstart, icalproperty_get_dtstart(dtstart), zones);
     Moment length = start.is_date ? Day : 0;
     if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
