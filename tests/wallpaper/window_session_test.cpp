@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace dayvane::test {
 namespace {
 
@@ -27,22 +25,28 @@ QString Ask(const QString& display, const QString& program, const QStringList& a
 }
 
 TEST(BackgroundWindowSession, TellsTheXServerItsClassAndItsIcon) {
-    // An X server of the test's own, which says the display it took.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    // An X server of the test's own, on the first display that no other server holds. Not told
+    // to write its number to a pipe (-displayfd): a server that starts over writes it again, and
+    // dies when the pipe is gone.
     QProcess server;
-    server.setChildProcessModifier([&] { close(ready[0]); });
-    server.start("Xvfb", {"-displayfd", QString::number(ready[1]), "-nolisten", "tcp", "-screen",
-                          "0", "1024x768x24"});
-    close(ready[1]);
+    QString display;
+    for (int number = 100; display.isEmpty() && number < 200; ++number) {
+        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number)))
+            continue;
+        server.start("Xvfb", {QString(":%1").arg(number), "-noreset", "-nolisten", "tcp", "-screen",
+                              "0", "1024x768x24"});
+        const QString socket = QString("/tmp/.X11-unix/X%1").arg(number);
+        for (const QDeadlineTimer deadline(10000);
+             !deadline.hasExpired() && !server.waitForFinished(50) && !QFileInfo::exists(socket);) {
+        }
+        if (server.state() == QProcess::Running && QFileInfo::exists(socket))
+            display = QString(":%1").arg(number);
+    }
     const auto stopServer = qScopeGuard([&] {
         server.kill();
         server.waitForFinished();
     });
-    char number[16] = {};
-    ASSERT_GT(read(ready[0], number, sizeof number - 1), 0) << "Xvfb did not start";
-    close(ready[0]);
-    const QString display = ":" + QString::fromLatin1(number).trimmed();
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
 
     CompanionSession session;
     session.Unset("QT_QPA_PLATFORM");
