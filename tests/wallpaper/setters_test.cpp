@@ -233,6 +233,28 @@ TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswer
     EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
 }
 
+// A picture chosen for the dark style alone is the user's choice too: the light key still names
+// ours, but the refresh stops rather than keep a calendar that no longer moves in dark style.
+TEST_F(GnomeSession, APictureChosenForTheDarkStyleAloneStopsTheRefresh) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const QString ours = Key("picture-uri");
+    QProcess gsettings;
+    gsettings.setProcessEnvironment(session_.Environment());
+    gsettings.start("gsettings", {"set", "org.gnome.desktop.background", "picture-uri-dark",
+                                  "file:///usr/share/backgrounds/night.png"});
+    ASSERT_TRUE(gsettings.waitForFinished());
+
+    const CompanionRun refresh = session_.Run({"--refresh"});
+
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_TRUE(refresh.Output.contains(
+        "The background was changed on the desktop: the daily refresh is stopped"))
+        << refresh.Output.toStdString();
+    EXPECT_EQ(Key("picture-uri"), ours);
+    EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/night.png'");
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::UsersChoice);
+}
+
 // A background the user picks in the desktop's own settings wins over the refresh.
 TEST_F(GnomeSession, ABackgroundChosenOnTheDesktopStopsTheRefresh) {
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);

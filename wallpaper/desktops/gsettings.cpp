@@ -43,7 +43,13 @@ const Family Gnome{
     nullptr,
     Command{"gsettings", {"list-keys", GnomeSchema}},
     SetGnome,
-    [](const std::string&) { return std::vector<Command>{Get(GnomeSchema, "picture-uri")}; },
+    // The user may choose a picture for either style: a choice in either stops the refresh.
+    [](const std::string& keys) {
+        std::vector<Command> commands = {Get(GnomeSchema, "picture-uri")};
+        if (HasLine(keys, "picture-uri-dark"))
+            commands.push_back(Get(GnomeSchema, "picture-uri-dark"));
+        return commands;
+    },
     NamesUri,
 };
 
