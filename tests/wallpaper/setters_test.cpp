@@ -497,6 +497,22 @@ fs::path Named(const fs::path& folder, const std::string& start, const std::stri
 // A Wayland-only session of the test's own: a headless sway without X, whose background is
 // drawn by swaybg. The images go to a folder whose name sway would split or run as a command
 // if it were not quoted for it.
+// sway named but not reachable (no SWAYSOCK): its tool's complaint reads as words.
+TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
+    CompanionSession session;
+    const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
+    session.Set("XDG_CURRENT_DESKTOP", "sway");
+    session.Unset("SWAYSOCK");
+    session.Unset("I3SOCK");
+
+    const CompanionRun run = session.Run({page});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains("swaymsg failed: Unable to retrieve socket path"))
+        << run.Errors.toStdString();
+    EXPECT_FALSE(run.Errors.contains("[ERROR]")) << run.Errors.toStdString();
+}
+
 TEST(SwaySession, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
     CompanionSession session;
     const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));

@@ -2,6 +2,7 @@
 
 #include "wallpaper/client/protocol.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,27 @@ namespace {
 
 CommandFailure Failure(const Command& command, const QString& why, bool refused = true) {
     return CommandFailure(command.Program + " " + why.toStdString(), refused);
+}
+
+// What a tool said on its error output, as words: the time, level and source-line marks its log
+// lines start with ("00:00:00.145 [ERROR] [swaymsg/main.c:419] ", "(EE) ") taken off, its lines
+// joined, and no more of it than a status line holds.
+QString Readable(const QString& said) {
+    static const QRegularExpression marks(
+        R"(^(?:\d{1,2}:\d{2}:\d{2}(?:\.\d+)?\s*|\[[^\]]*\]\s*|\([A-Z]{2}\)\s*)+)");
+    QStringList words;
+    for (QString line : said.split('\n')) {
+        line = line.remove(marks).trimmed();
+        if (!line.isEmpty())
+            words << line;
+    }
+    QString text = words.join("; ");
+    constexpr qsizetype Most = 400;
+    if (text.size() > Most) {
+        const qsizetype cut = text.lastIndexOf(' ', Most);
+        text = text.left(cut > 0 ? cut : Most) + "\u2026";
+    }
+    return text;
 }
 
 } // namespace
@@ -66,7 +88,7 @@ std::string RunCommand(const Command& command) {
     if (process.exitStatus() != QProcess::NormalExit)
         throw Failure(command, "crashed", false);
     if (process.exitCode() != 0) {
-        const QString complaint = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        const QString complaint = Readable(QString::fromLocal8Bit(process.readAllStandardError()));
         throw Failure(command, complaint.isEmpty()
                                    ? QString("failed with code %1").arg(process.exitCode())
                                    : "failed: " + complaint);
