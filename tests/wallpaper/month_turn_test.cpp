@@ -10,6 +10,7 @@
 #include "wallpaper/state/state_file.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,72 @@ TEST(CalendarEvents, ACalendarThatCannotBeReadIsSaidAndTheOthersShown) {
     EXPECT_EQ(QImage(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image)),
               expected("Dentist<BR>"));
 }
+
+// A busy day on the picture: the message never runs off the screen, and a last line counts
+// what was left out, with what the day's bound left out before.
+struct BusyDayCase {
+    const char* Name;
+    int Events;
+    int SummaryLength; // 0: "Meeting number N"
+    const char* Size;
+    bool Counted; // whether "+N more" ends the message
+};
+
+void PrintTo(const BusyDayCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class BusyDay : public testing::TestWithParam<BusyDayCase> {};
+
+TEST_P(BusyDay, TheMessageEndsInsideThePicture) {
+    PageSession given(Month::March, 2027);
+    given.Inputs.Messages.Append(15, "Typed<BR>");
+    given.Write();
+    const CompanionSession& session = given.Session;
+    std::string events;
+    for (int n = 0; n < GetParam().Events; ++n) {
+        const std::string summary =
+            GetParam().SummaryLength > 0
+                ? std::string(static_cast<std::size_t>(GetParam().SummaryLength), 'w')
+                : "Meeting number " + std::to_string(n);
+        events += Event("e" + std::to_string(n), summary);
+    }
+    WriteBytes(session.Path() / "busy.ics", Events(events));
+    ShowCalendar(session, session.Path() / "busy.ics");
+
+    const CompanionRun run = session.Run({"--inputs", given.InputsFile(), "--size", GetParam().Size,
+                                          "--today", "2027-03-15", given.Page()});
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    const QImage image(QString::fromStdString(wallpaper::ReadState(session.StateFile())->Image));
+    ASSERT_FALSE(image.isNull());
+    // The bottom row and the right column are the page's background alone: no line crosses an
+    // edge.
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (int x = 0; x < image.width(); ++x)
+        ASSERT_EQ(image.pixel(x, image.height() - 1), background) << x;
+    for (int y = 0; y < image.height(); ++y)
+        ASSERT_EQ(image.pixel(image.width() - 1, y), background) << y;
+    static const QRegularExpression said(R"(Today's message is longer than the screen: it ends )"
+                                         R"(with "\+(\d+) more")");
+    const QRegularExpressionMatch counted = said.match(run.Output);
+    EXPECT_EQ(counted.hasMatch(), GetParam().Counted) << run.Output.toStdString();
+    if (counted.hasMatch()) {
+        EXPECT_GT(counted.captured(1).toInt(), 0);
+        EXPECT_LE(counted.captured(1).toInt(), GetParam().Events);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, BusyDay,
+    testing::Values(BusyDayCase{"NoEventsAtLaptopSize", 0, 0, "1366x768", false},
+                    BusyDayCase{"FifteenAtLaptopSize", 15, 0, "1366x768", false},
+                    BusyDayCase{"FortyAtLaptopSize", 40, 0, "1366x768", true},
+                    BusyDayCase{"FortyAtFullHd", 40, 0, "1920x1080", true},
+                    BusyDayCase{"TwoHundredAtLaptopSize", 200, 0, "1366x768", true},
+                    BusyDayCase{"TwoHundredAtFullHd", 200, 0, "1920x1080", true},
+                    BusyDayCase{"OneVeryLongWordAtLaptopSize", 1, 10000, "1366x768", true}),
+    [](const testing::TestParamInfo<BusyDayCase>& param) { return param.param.Name; });
 
 // Today's message on the picture: the page's own panel, as resting on today shows it; a day
 // without one leaves the page as it loads.

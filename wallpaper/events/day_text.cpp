@@ -60,25 +60,31 @@ std::string LineOf(const DayEvent& event) {
 } // namespace
 
 std::string DayText(const std::vector<DayEvent>& day) {
-    std::vector<std::string> lines;
-    std::size_t total = 0;
-    for (const DayEvent& event : day) {
-        lines.push_back(LineOf(event));
-        total += Characters(lines.back());
-    }
-    // Past the bound, the ellipsis takes the last place.
-    std::size_t room = total <= MaxDayCharacters ? total : MaxDayCharacters - 1;
     std::string html;
-    for (const std::string& line : lines) {
+    std::size_t room = MaxDayCharacters;
+    for (std::size_t shown = 0; shown < day.size(); ++shown) {
+        const std::string line = LineOf(day[shown]);
         const std::size_t length = Characters(line);
-        if (length > room) {
-            AppendEscaped(html, Leading(line, room));
-            html += "\xE2\x80\xA6<BR>"; // …
-            return html;
+        if (length <= room) {
+            AppendEscaped(html, line);
+            html += "<BR>";
+            room -= length;
+            continue;
         }
-        AppendEscaped(html, line);
-        html += "<BR>";
-        room -= length;
+        if (shown == 0) {
+            // One line longer than all the room: as much of it as fits, to a whole word.
+            std::string_view cut = Leading(line, room - 1);
+            const bool wordEnds = line[cut.size()] == ' ';
+            if (const std::size_t blank = cut.find_last_of(' ');
+                !wordEnds && blank != std::string_view::npos)
+                cut = cut.substr(0, blank);
+            AppendEscaped(html, cut);
+            html += "\xE2\x80\xA6<BR>"; // …
+            ++shown;
+        }
+        if (shown < day.size())
+            html += "+" + std::to_string(day.size() - shown) + " more<BR>";
+        return html;
     }
     return html;
 }

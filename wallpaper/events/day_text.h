@@ -9,8 +9,10 @@
 namespace dayvane::wallpaper::events {
 
 // The text a day's events add to its message: one line each, "HH:MM Summary" or "Summary",
-// escaped for HTML and ended by "<BR>", as a memo's lines are; at most MaxDayCharacters
-// characters of summaries and times, cut with "…" at a whole character.
+// escaped for HTML and ended by "<BR>", as a memo's lines are; whole lines to at most
+// MaxDayCharacters characters of summaries and times, then "+N more" for the events left out.
+// A first line longer than the bound alone is cut at a word (inside a word only where it has no
+// blank), with "…".
 std::string DayText(const std::vector<DayEvent>& day);
 
 constexpr std::size_t MaxDayCharacters = 600;

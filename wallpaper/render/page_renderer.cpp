@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -63,6 +64,40 @@ constexpr const char* ShowTodaysMessage = R"((function () {
     today.dispatchEvent(new MouseEvent('mouseover'));
 })();
 )";
+
+// Today's message, once shown, never runs off the picture: its lines that end below the bottom
+// edge go, and a last line "+N more" counts them, with those an earlier bound left out. A word
+// too long for the panel is broken. Gives the N, or 0 where all fits. The picture's alone: the
+// page's file is not touched.
+constexpr const char* FitTodaysMessage = R"((function () {
+  const panel = document.getElementById('s' + new Date().getDate());
+  if (!panel || getComputedStyle(panel).display === 'none')
+    return 0;
+  panel.style.overflowWrap = 'anywhere';
+  const text = panel.querySelector('center') || panel;
+  const bottom = () => {
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    return range.getBoundingClientRect().bottom;
+  };
+  if (bottom() <= window.innerHeight)
+    return 0;
+  const lines = text.innerHTML.split(/<br\s*\/?>/i);
+  if (lines.length && lines[lines.length - 1].trim() === '')
+    lines.pop();
+  const counted = lines.length ? /^\+(\d+) more$/.exec(lines[lines.length - 1].trim()) : null;
+  let more = 0;
+  if (counted) {
+    more = parseInt(counted[1], 10);
+    lines.pop();
+  }
+  do {
+    lines.pop();
+    ++more;
+    text.innerHTML = lines.map(line => line + '<br>').join('') + '+' + more + ' more<br>';
+  } while (lines.length && bottom() > window.innerHeight);
+  return more;
+})())";
 
 void AddScript(QWebEnginePage& page, const QString& source, QWebEngineScript::ScriptWorldId world) {
     QWebEngineScript script;
@@ -258,15 +293,22 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
     // A picture has no pointer: today's message is shown as resting on today would show it, by
     // the page's own handler, with the page's clock. Then the marker goes.
     const bool showMessage = showToday && !webPage->SawWrongMonth();
-    webPage->runJavaScript(QString(showMessage ? ShowTodaysMessage : "") +
-                               "document.getElementById('dayvane-marker').remove();",
-                           QWebEngineScript::MainWorld);
+    std::optional<int> leftOut;
+    webPage->runJavaScript(
+        QString("(function () {") + (showMessage ? ShowTodaysMessage : "") +
+            "const more = " + (showMessage ? FitTodaysMessage : "0") +
+            ";\ndocument.getElementById('dayvane-marker').remove();\nreturn more;\n})()",
+        QWebEngineScript::MainWorld, [&](const QVariant& more) { leftOut = more.toInt(); });
     // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
     // with the right image all the same.
     waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);
 
-    Rendering rendering{
-        view.grab().toImage(), {}, webPage->SawWrongMonth(), localFilesOnly.LeftOut()};
+    waitFor([&] { return leftOut.has_value(); }, PaintTimeoutMs);
+    Rendering rendering{view.grab().toImage(),
+                        {},
+                        webPage->SawWrongMonth(),
+                        localFilesOnly.LeftOut(),
+                        leftOut.value_or(0)};
     if (rendering.Image.isNull())
         throw failure("rendered no image");
     rendering.Png = std::async(std::launch::async, EncodePng, rendering.Image);
@@ -290,6 +332,10 @@ Rendering RenderForRun(const RenderRequest& request, const StatusFunction& statu
         status(Warning("Left out of the page, as it is not a regular file: " + file));
     if (rendering.NotForThisMonth)
         status(Warning("The page is not for the current month: no day is highlighted"));
+    if (rendering.MessageLeftOut > 0)
+        status(QString("Today's message is longer than the screen: it ends with \"+%1 more\" "
+                       "for the lines left out")
+                   .arg(rendering.MessageLeftOut));
     return rendering;
 }
 

@@ -24,6 +24,9 @@ struct Rendering {
     bool NotForThisMonth = false;
     // Files the page names that could hold up a render for ever (pipes, devices): left out.
     QStringList LeftOut;
+    // The lines of today's message that did not fit on the screen, as its last line counts them
+    // ("+N more"); 0 where all of it shows.
+    int MessageLeftOut = 0;
 };
 
 // Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's
