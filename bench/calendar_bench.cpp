@@ -1,10 +1,11 @@
 // The user's calendars on the background. First the reading alone, for one month: calendars of
-// 500, 5,000 and 50,000 events (4% of them repeating), in this process (time, and the memory it
-// takes at most) and through the calendar reader's own process, as the companion reads them; and
-// a folder of 5,000 files of one event each, as sync tools keep one. Then whole sets of the
-// background, interleaved: with a 5,000-event calendar's events read anew (cold) and kept from
-// the run before (cached, as between two refreshes of an unchanged calendar), against the same
-// set without; and a refresh without calendars against a bare render of the page it shows.
+// 500, 5,000 and 50,000 events (4% of them repeating), in this process and through the calendar
+// reader's own process, as the companion reads them, with the most memory a process that reads
+// one holds; and a folder of 5,000 files of one event each, as sync tools keep one. Then whole
+// sets of the background, interleaved: with a 5,000-event calendar's events read anew (cold) and
+// kept from the run before (cached, as between two refreshes of an unchanged calendar), against
+// the same set without; and a refresh without calendars against a bare render of the page it
+// shows.
 //   calendar_bench [runs]
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
@@ -52,36 +53,35 @@ std::string Calendar(int events) {
     return text + "END:VCALENDAR\r\n";
 }
 
-// The most memory this process has held so far, in kB.
+// The most memory this process has held, in kB.
 long PeakKiB() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("VmHWM:"))
             return std::atol(line.c_str() + 6);
     }
-    return 0;
+    return -1;
 }
 
-// The memory `work` takes at its most, in a process of its own.
-long PeakKiBOf(const std::function<void()>& work) {
+// The most memory a fresh process holds that reads `calendar` as the reader does, in kB: this
+// program again, run with --peak (a forked child would count this one's memory as its own).
+long ReadingPeakKiB(const fs::path& calendar) {
     std::fflush(stdout);
-    int report[2];
-    if (pipe(report) != 0)
+    int answer[2];
+    if (pipe(answer) != 0)
         return -1;
     const pid_t child = fork();
     if (child == 0) {
-        const long before = PeakKiB();
-        work();
-        const long grown = PeakKiB() - before;
-        [[maybe_unused]] const ssize_t written = write(report[1], &grown, sizeof grown);
-        _exit(0);
+        dup2(answer[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "calendar_bench", "--peak", calendar.c_str(), nullptr);
+        _exit(127);
     }
-    long grown = -1;
-    close(report[1]);
-    [[maybe_unused]] const ssize_t got = read(report[0], &grown, sizeof grown);
-    close(report[0]);
+    close(answer[1]);
+    char text[32] = {};
+    [[maybe_unused]] const ssize_t got = read(answer[0], text, sizeof text - 1);
+    close(answer[0]);
     waitpid(child, nullptr, 0);
-    return grown;
+    return std::atol(text);
 }
 
 template <class T> T Median(std::vector<T> values) {
@@ -152,16 +152,22 @@ void BenchReading(const char* what, const fs::path& calendar, int runs) {
                           std::chrono::seconds(60), events);
     };
     const Timing here = Time(runs, read), there = Time(runs, apart);
-    std::printf("%s, March 2027, %d runs: median %.1f ms (%.1f-%.1f) in process, at most "
-                "%.1f MB more memory; %.1f ms (%.1f-%.1f) through the reader's own process\n",
-                what, runs, here.Median, here.Least, here.Most,
-                static_cast<double>(PeakKiBOf(read)) / 1024, there.Median, there.Least, there.Most);
+    std::printf("%s, March 2027, %d runs: median %.1f ms (%.1f-%.1f) in process; %.1f ms "
+                "(%.1f-%.1f) through the reader's own process, a process reading it holds %.1f MB at most\n",
+                what, runs, here.Median, here.Least, here.Most, there.Median, there.Least,
+                there.Most, static_cast<double>(ReadingPeakKiB(calendar)) / 1024);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace dayvane;
+    if (argc == 3 && std::string(argv[1]) == "--peak") {
+        wallpaper::events::MonthEvents events;
+        wallpaper::events::ReadCalendar(argv[2], 2027, 3, events);
+        std::printf("%ld\n", PeakKiB());
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const fs::path session =
         fs::temp_directory_path() / ("dayvane-calendar-bench-" + std::to_string(getpid()));
