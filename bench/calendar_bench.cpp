@@ -153,7 +153,8 @@ void BenchReading(const char* what, const fs::path& calendar, int runs) {
     };
     const Timing here = Time(runs, read), there = Time(runs, apart);
     std::printf("%s, March 2027, %d runs: median %.1f ms (%.1f-%.1f) in process; %.1f ms "
-                "(%.1f-%.1f) through the reader's own process, a process reading it holds %.1f MB at most\n",
+                "(%.1f-%.1f) through the reader's own process, a process reading it holds %.1f MB "
+                "at most\n",
                 what, runs, here.Median, here.Least, here.Most, there.Median, there.Least,
                 there.Most, static_cast<double>(ReadingPeakKiB(calendar)) / 1024);
 }

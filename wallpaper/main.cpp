@@ -114,8 +114,11 @@ RenderRequest PageRequest(const CommandLine& line) {
     return request;
 }
 
-void WriteImage(const CommandLine& line) {
-    const RenderRequest request = PageRequest(line);
+void WriteImage(const CommandLine& line, const platform::Environment& environment) {
+    // An image drawn as the background would be: readable texts as the user chose.
+    RenderRequest request = PageRequest(line);
+    request.ReadableText =
+        WithBackgroundSettings(RenderRequest{}, environment, Status).ReadableText;
     const std::filesystem::path file = line.Output.toStdString();
     platform::RefuseAnythingButARegularFile(file, "write the image");
     Rendering rendering = RenderForRun(request, Status, [&] { return request.Page; });
@@ -168,7 +171,7 @@ int Run(int argc, char** argv) {
             std::printf("%s", line.HelpText.toLocal8Bit().constData());
             break;
         case CommandLine::Command::Output:
-            WriteImage(line);
+            WriteImage(line, environment);
             break;
         case CommandLine::Command::Set:
             SetPage(line, environment);

@@ -322,11 +322,14 @@ private slots:
 
         list->item(0)->setCheckState(Qt::Unchecked);
         Tick("ShowToday");
+        QVERIFY(Find<QCheckBox>("ReadableText")->isChecked());
+        Tick("ReadableText");
         const BackgroundSettings kept =
             ReadBackgroundSettings(platform::Environment::OfThisProcess());
         QVERIFY(kept.ShownCalendars().isEmpty());
         QCOMPARE(kept.Calendars.size(), 1);
         QVERIFY(!kept.ShowToday);
+        QVERIFY(!kept.ReadableText);
     }
 
     void findsTheDesktopCalendarUnticked() {
@@ -453,7 +456,7 @@ private slots:
         ShowWindow();
         QCOMPARE(QApplication::focusWidget()->objectName(), "RefreshNow");
         for (const char* next :
-             {"DailyRefresh", "Calendars", "AddFile", "AddFolder", "ShowToday"}) {
+             {"DailyRefresh", "Calendars", "AddFile", "AddFolder", "ShowToday", "ReadableText"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), next);
         }
@@ -468,8 +471,10 @@ private slots:
                 QVERIFY2(button->width() >= button->sizeHint().width(),
                          qPrintable(button->objectName()));
         }
-        auto* show = Find<QCheckBox>("ShowToday");
-        QVERIFY(show->width() >= show->sizeHint().width());
+        for (const char* name : {"ShowToday", "ReadableText"}) {
+            auto* box = Find<QCheckBox>(name);
+            QVERIFY2(box->width() >= box->sizeHint().width(), name);
+        }
         const QRect screen = window_->screen()->availableGeometry();
         QVERIFY(window_->frameGeometry().width() <= screen.width());
         QVERIFY(window_->frameGeometry().height() <= screen.height());

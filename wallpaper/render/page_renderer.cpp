@@ -65,6 +65,37 @@ constexpr const char* ShowTodaysMessage = R"((function () {
 })();
 )";
 
+// Every text of the picture outlined in the shade, black or white, that stands further from its
+// colour: whatever is behind, the text meets its outline at a contrast of at least 4.5:1 (the
+// better of black and white is never below 4.58:1). Layout is not changed.
+constexpr const char* OutlineTexts = R"((function () {
+  const luminance = rgb => {
+    const [r, g, b] = rgb.map(c => {
+      c /= 255;
+      return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  for (const element of document.body ? document.body.querySelectorAll('*') : []) {
+    const hasText = Array.from(element.childNodes)
+                        .some(node => node.nodeType === Node.TEXT_NODE && node.data.trim());
+    if (!hasText)
+      continue;
+    const rgb = (getComputedStyle(element).color.match(/\d+(\.\d+)?/g) || []).slice(0, 3).map(Number);
+    if (rgb.length < 3)
+      continue;
+    const light = luminance(rgb);
+    const shade = (light + 0.05) / 0.05 >= 1.05 / (light + 0.05) ? '#000' : '#fff';
+    const rings = [];
+    for (let x = -2; x <= 2; ++x)
+      for (let y = -2; y <= 2; ++y)
+        if (x || y)
+          rings.push(x + 'px ' + y + 'px 0 ' + shade);
+    element.style.textShadow = rings.join(',');
+  }
+})();
+)";
+
 // Today's message, once shown, never runs off the picture: its lines that end below the bottom
 // edge go, and a last line "+N more" counts them, with those an earlier bound left out. A word
 // too long for the panel is broken. Gives the N, or 0 where all fits. The picture's alone: the
@@ -226,7 +257,7 @@ bool IsBlank(const QImage& image) {
 } // namespace
 
 Rendering RenderPage(const std::function<QString()>& source, QSize size, std::optional<QDate> today,
-                     bool showToday) {
+                     bool showToday, bool readableText) {
     // Made first, so that it outlasts the engine's teardown.
     Deadline deadline(RenderDeadline, "The page could not be rendered within " +
                                           std::to_string(RenderDeadline.count()) + " seconds");
@@ -296,6 +327,7 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
     std::optional<int> leftOut;
     webPage->runJavaScript(
         QString("(function () {") + (showMessage ? ShowTodaysMessage : "") +
+            (readableText ? OutlineTexts : "") +
             "const more = " + (showMessage ? FitTodaysMessage : "0") +
             ";\ndocument.getElementById('dayvane-marker').remove();\nreturn more;\n})()",
         QWebEngineScript::MainWorld, [&](const QVariant& more) { leftOut = more.toInt(); });
@@ -325,7 +357,7 @@ Rendering RenderForRun(const RenderRequest& request, const StatusFunction& statu
             status("Rendering " + page + " ...");
             return page;
         },
-        request.Size, request.Today, request.ShowToday);
+        request.Size, request.Today, request.ShowToday, request.ReadableText);
     if (IsBlank(rendering.Image))
         throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)

@@ -34,9 +34,10 @@ struct Rendering {
 // file once the engine is up, so that what makes the page can run while the engine starts. `today`
 // stands in for the clock the page's script reads. Raises std::runtime_error when the page cannot
 // be loaded or painted. Today's message shows as resting on today would show it, unless `showToday`
-// is false.
+// is false; every text is outlined to read over any picture where `readableText` says so.
 Rendering RenderPage(const std::function<QString()>& page, QSize size,
-                     std::optional<QDate> today = {}, bool showToday = true);
+                     std::optional<QDate> today = {}, bool showToday = true,
+                     bool readableText = true);
 
 // RenderPage for a run: the page `page` gives rendered as the request asks, each step said, and
 // what the page leaves out or does not highlight said too. Raises std::runtime_error, as

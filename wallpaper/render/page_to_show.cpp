@@ -88,6 +88,7 @@ RenderRequest WithBackgroundSettings(RenderRequest request,
         status(Warning(QString::fromStdString(broken.what())));
     }
     request.ShowToday = settings.ShowToday;
+    request.ReadableText = settings.ReadableText;
     request.Calendars = settings.ShownCalendars();
     return request;
 }

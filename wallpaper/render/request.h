@@ -39,6 +39,8 @@ struct RenderRequest {
     // Today's message and events on the picture, and the calendars the events come from.
     bool ShowToday = true;
     QStringList Calendars;
+    // Every text of the image outlined so that it reads over any picture; the page is not touched.
+    bool ReadableText = true;
 };
 
 } // namespace dayvane::wallpaper

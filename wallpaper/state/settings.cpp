@@ -87,6 +87,7 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
         throw broken("it is not a settings file");
     BackgroundSettings settings;
     settings.ShowToday = stored.value("ShowToday", true).toBool();
+    settings.ReadableText = stored.value("ReadableText", true).toBool();
     const int count = stored.beginReadArray("Calendars");
     if (count > MaxCalendars)
         throw broken("it lists more than " + std::to_string(MaxCalendars) + " calendars");
@@ -111,6 +112,7 @@ void SaveBackgroundSettings(const platform::Environment& environment,
     {
         QSettings stored(PathText(written), QSettings::IniFormat);
         stored.setValue("ShowToday", settings.ShowToday);
+        stored.setValue("ReadableText", settings.ReadableText);
         stored.beginWriteArray("Calendars", static_cast<int>(settings.Calendars.size()));
         for (int n = 0; n < settings.Calendars.size(); ++n) {
             stored.setArrayIndex(n);

@@ -23,6 +23,8 @@ struct BackgroundSettings {
 
     // Today's message and today's events on the picture.
     bool ShowToday = true;
+    // Every text of the picture outlined in a contrasting shade, so that it reads over any image.
+    bool ReadableText = true;
     QList<Calendar> Calendars;
 
     QStringList ShownCalendars() const;

@@ -71,6 +71,7 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     changesPause_.setInterval(ChangesPauseMs);
     connect(&changesPause_, &QTimer::timeout, this, &TBackground::ApplyChanges);
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
+    connect(ui->ReadableText, &QCheckBox::clicked, this, &TBackground::ReadableTextClick);
     connect(runner_, &Runner::StatusChanged, this, &TBackground::RunStatus);
     connect(runner_, &Runner::RunStarted, this, &TBackground::RunStarted);
     connect(runner_, &Runner::Warned, this, &TBackground::RunWarned);
@@ -174,6 +175,7 @@ void TBackground::ShowThumbnail(const QPixmap& image) {
 void TBackground::ShowSettings(const BackgroundSettings& settings) {
     const QSignalBlocker quiet(ui->Calendars);
     ui->ShowToday->setChecked(settings.ShowToday);
+    ui->ReadableText->setChecked(settings.ReadableText);
     QStringList listed;
     for (const BackgroundSettings::Calendar& calendar : settings.Calendars) {
         ListCalendar(calendar.Path, calendar.Shown, {});
@@ -324,6 +326,12 @@ void TBackground::CalendarsCurrentChanged() {
 void TBackground::ShowTodayClick() {
     const bool shown = ui->ShowToday->isChecked();
     Change([&](BackgroundSettings& settings) { settings.ShowToday = shown; });
+}
+
+// The outline changes the image alone: the page and its colours stay as the user wrote them.
+void TBackground::ReadableTextClick() {
+    const bool outlined = ui->ReadableText->isChecked();
+    Change([&](BackgroundSettings& settings) { settings.ReadableText = outlined; });
 }
 
 void TBackground::RunStatus(const QString& line) {

@@ -43,6 +43,7 @@ private:
     void CalendarsItemChanged(QListWidgetItem* item);
     void CalendarsCurrentChanged();
     void ShowTodayClick();
+    void ReadableTextClick();
     void RunStatus(const QString& line);
     void RunStarted();
     void RunWarned(const QString& warning);
