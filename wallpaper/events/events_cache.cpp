@@ -95,6 +95,11 @@ void EventsCache::Read(const std::string& path, int year, int month, MonthEvents
     if (key.empty() || !keep)
         return;
     used_[key] = std::move(read);
+    const auto now = std::chrono::steady_clock::now();
+    if (written_ && now - lastWrite_ < std::chrono::seconds(1))
+        return; // kept with the next calendar, or by Save()
+    written_ = true;
+    lastWrite_ = now;
     // Kept at once, beside what was kept before and may yet be used.
     std::map<std::string, MonthEvents> all = kept_;
     for (const auto& [usedKey, usedMonth] : used_)

@@ -2,6 +2,7 @@
 
 #include "wallpaper/events/ical_reader.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,8 +26,9 @@ public:
     EventsCache(std::filesystem::path file, CalendarReading reading);
 
     // Adds the events of a calendar file or folder for `year` `month` to `events`, from the cache
-    // where the calendar is unchanged, else read and kept at once, so that a run stopped before
-    // the next calendar still spares the next run this one.
+    // where the calendar is unchanged, else read and kept at once (at most once a second: many
+    // calendars read anew are kept together), so that a run stopped before the next calendar
+    // still spares the next run what it read.
     void Read(const std::string& path, int year, int month, MonthEvents& events);
 
     // Keeps what this run used, and nothing else. A cache that cannot be written costs time
@@ -41,6 +43,8 @@ private:
     std::string readText_;
     std::map<std::string, MonthEvents> kept_;
     std::map<std::string, MonthEvents> used_;
+    std::chrono::steady_clock::time_point lastWrite_{};
+    bool written_ = false;
 };
 
 // The most the cache holds, written or read.
