@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -42,6 +43,25 @@ const std::string Berlin = "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\n"
                            "DTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
                            "END:STANDARD\nEND:VTIMEZONE\n";
 
+// The local clock the reading goes by, set for one test and put back after it.
+class LocalClock {
+public:
+    explicit LocalClock(const char* zone) {
+        guard_.emplace();
+        guard_->Set("TZ", zone);
+        tzset();
+    }
+    ~LocalClock() {
+        guard_.reset();
+        tzset();
+    }
+    LocalClock(const LocalClock&) = delete;
+    LocalClock& operator=(const LocalClock&) = delete;
+
+private:
+    std::optional<test::EnvironmentGuard> guard_;
+};
+
 // Each day's text, for the days that have one.
 std::map<int, std::string> DayTexts(const MonthEvents& events) {
     std::map<int, std::string> texts;
@@ -66,14 +86,7 @@ void PrintTo(const EventsCase& c, std::ostream* out) {
 
 // The tests read the clock of Berlin, whose clocks go forward on the last Sunday of March.
 class MonthEventsOf : public testing::TestWithParam<EventsCase> {
-protected:
-    void SetUp() override {
-        zone_.Set("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void TearDown() override { tzset(); }
-
-    test::EnvironmentGuard zone_;
+    LocalClock clock_{"Europe/Berlin"};
 };
 
 TEST_P(MonthEventsOf, GivesEachDayItsLines) {
@@ -190,14 +203,7 @@ constexpr const char* KolkataClock = "IST-5:30";
 constexpr const char* HavanaClock = "CST5CDT,M3.2.0/0,M11.1.0/1";
 
 class ExportedCalendar : public testing::TestWithParam<ExportCase> {
-protected:
-    void SetUp() override {
-        zone_.Set("TZ", GetParam().Zone);
-        tzset();
-    }
-    void TearDown() override { tzset(); }
-
-    test::EnvironmentGuard zone_;
+    LocalClock clock_{GetParam().Zone};
 };
 
 TEST_P(ExportedCalendar, IsReadAsTheStandardSays) {
@@ -344,14 +350,7 @@ std::string FixtureFile(const std::string& name) {
 
 // What hostile or merely huge calendars cost: bounded, and said.
 class HostileCalendar : public testing::Test {
-protected:
-    void SetUp() override {
-        zone_.Set("TZ", "UTC0");
-        tzset();
-    }
-    void TearDown() override { tzset(); }
-
-    test::EnvironmentGuard zone_;
+    LocalClock clock_{"UTC0"};
 };
 
 TEST_F(HostileCalendar, EverySecondFromYearsBackKeepsADaysShareAndSaysSo) {
@@ -407,9 +406,7 @@ TEST_F(HostileCalendar, AHugeLineIsCutAndTheEventKept) {
 // One level of regular .ics files: a folder named like one, a link to a folder and what a sync
 // tool has under way are passed over.
 TEST(Calendars, AFolderIsReadOneLevelDeep) {
-    test::EnvironmentGuard zone;
-    zone.Set("TZ", "UTC0");
-    tzset();
+    const LocalClock clock("UTC0");
     TempFolder folder;
     std::filesystem::copy(FixtureFile("vdir"), folder.Path() / "vdir",
                           std::filesystem::copy_options::recursive);

@@ -68,6 +68,14 @@ protected:
         return Output(session_, "gsettings", {"get", "org.gnome.desktop.background", key});
     }
 
+    // A key set as the user would set it in the desktop's own settings.
+    void SetKey(const char* key, const char* value) const {
+        QProcess gsettings;
+        gsettings.setProcessEnvironment(session_.Environment());
+        gsettings.start("gsettings", {"set", "org.gnome.desktop.background", key, value});
+        ASSERT_TRUE(gsettings.waitForFinished());
+    }
+
     CompanionSession session_;
     QString page_;
 };
@@ -238,11 +246,7 @@ TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswer
 TEST_F(GnomeSession, APictureChosenForTheDarkStyleAloneStopsTheRefresh) {
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
     const QString ours = Key("picture-uri");
-    QProcess gsettings;
-    gsettings.setProcessEnvironment(session_.Environment());
-    gsettings.start("gsettings", {"set", "org.gnome.desktop.background", "picture-uri-dark",
-                                  "file:///usr/share/backgrounds/night.png"});
-    ASSERT_TRUE(gsettings.waitForFinished());
+    SetKey("picture-uri-dark", "file:///usr/share/backgrounds/night.png");
 
     const CompanionRun refresh = session_.Run({"--refresh"});
 
@@ -259,11 +263,7 @@ TEST_F(GnomeSession, APictureChosenForTheDarkStyleAloneStopsTheRefresh) {
 TEST_F(GnomeSession, ABackgroundChosenOnTheDesktopStopsTheRefresh) {
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
     const std::string ours = StateOf(session_).Image;
-    QProcess gsettings;
-    gsettings.setProcessEnvironment(session_.Environment());
-    gsettings.start("gsettings", {"set", "org.gnome.desktop.background", "picture-uri",
-                                  "file:///usr/share/backgrounds/mine.png"});
-    ASSERT_TRUE(gsettings.waitForFinished());
+    SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
 
     const CompanionRun refresh = session_.Run({"--refresh"});
 

@@ -142,12 +142,7 @@ bool ReadCalendarApart(const std::string& reader, const std::string& path, int y
         leftOut("could not be read: its reader gave no answer");
         return true;
     }
-    for (std::size_t day = 1; day < events.Days.size(); ++day) {
-        events.Days[day].insert(events.Days[day].end(), read.Days[day].begin(),
-                                read.Days[day].end());
-        KeepEarliest(events.Days[day]);
-    }
-    events.Problems.insert(events.Problems.end(), read.Problems.begin(), read.Problems.end());
+    Merge(events, read);
     return true;
 }
 

@@ -51,14 +51,6 @@ std::map<std::string, MonthEvents> Parse(std::string_view text) {
     return entries;
 }
 
-void Merge(MonthEvents& into, const MonthEvents& from) {
-    for (std::size_t day = 1; day < into.Days.size(); ++day) {
-        into.Days[day].insert(into.Days[day].end(), from.Days[day].begin(), from.Days[day].end());
-        KeepEarliest(into.Days[day]);
-    }
-    into.Problems.insert(into.Problems.end(), from.Problems.begin(), from.Problems.end());
-}
-
 } // namespace
 
 std::string CalendarKey(const std::string& path, int year, int month) {

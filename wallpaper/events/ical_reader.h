@@ -27,6 +27,9 @@ constexpr std::size_t MaxEventsPerDay = 200;
 // MaxEventsPerDay.
 void KeepEarliest(std::vector<DayEvent>& day);
 
+// Adds another calendar's events and problems to `into`, each day kept as KeepEarliest keeps it.
+void Merge(MonthEvents& into, const MonthEvents& from);
+
 // Adds the events of `year` `month` (1 to 12) in one iCalendar text (of one or more VCALENDARs),
 // named `source` in the problems it reports, to `events`: of each UID its latest revision,
 // recurrences expanded for the month with their exceptions, each instant once, instances changed
