@@ -39,16 +39,6 @@ std::size_t Characters(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
 }
 
-// The first `count` whole characters of the text.
-std::string_view Leading(std::string_view text, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t seen = 0; at < text.size(); ++at) {
-        if (StartsCharacter(text[at]) && seen++ == count)
-            break;
-    }
-    return text.substr(0, at);
-}
-
 std::string LineOf(const DayEvent& event) {
     if (event.Minute < 0)
         return event.Summary;
@@ -58,6 +48,15 @@ std::string LineOf(const DayEvent& event) {
 }
 
 } // namespace
+
+std::string_view Leading(std::string_view text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if (StartsCharacter(text[at]) && seen++ == count)
+            break;
+    }
+    return text.substr(0, at);
+}
 
 std::string DayText(const std::vector<DayEvent>& day) {
     std::string html;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dayvane::wallpaper::events {
@@ -16,5 +17,8 @@ namespace dayvane::wallpaper::events {
 std::string DayText(const std::vector<DayEvent>& day);
 
 constexpr std::size_t MaxDayCharacters = 600;
+
+// The first `count` whole characters (of UTF-8) of the text.
+std::string_view Leading(std::string_view text, std::size_t count);
 
 } // namespace dayvane::wallpaper::events

@@ -167,15 +167,7 @@ bool IsCancelled(icalcomponent* event) {
 std::string SummaryOf(icalcomponent* event, const std::string& otherwise = "") {
     if (icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY) == nullptr)
         return otherwise;
-    std::string summary = OneLine(icalcomponent_get_summary(event));
-    std::size_t at = 0;
-    for (std::size_t characters = 0; at < summary.size(); ++at) {
-        if ((static_cast<unsigned char>(summary[at]) & 0xC0) != 0x80 &&
-            characters++ == MaxDayCharacters)
-            break;
-    }
-    summary.resize(at);
-    return summary;
+    return std::string(Leading(OneLine(icalcomponent_get_summary(event)), MaxDayCharacters));
 }
 
 Component Parsed(const ScannedEvent& event) {
