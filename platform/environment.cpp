@@ -54,6 +54,12 @@ Environment Environment::OfThisProcess() {
     };
 }
 
+std::filesystem::path BesideThisProgram(const std::string& name) {
+    std::error_code unknown;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", unknown);
+    return unknown ? std::filesystem::path() : self.parent_path() / name;
+}
+
 std::string FindProgram(const Environment& environment, const std::string& program) {
     const std::string path = environment.Variable("PATH").value_or("/usr/bin:/bin");
     for (const std::string& folder : Split(path, ':')) {

@@ -23,6 +23,10 @@ struct Environment {
 // The full path of a program found on PATH, empty when there is none.
 std::string FindProgram(const Environment& environment, const std::string& program);
 
+// The path of a file beside this program's own (the programs and files installed with it, or
+// built beside it); empty where this program's own path cannot be known.
+std::filesystem::path BesideThisProgram(const std::string& name);
+
 // An XDG base folder: the variable's value where it is an absolute path, else `fallback` in the
 // home folder. Raises std::runtime_error when neither is known.
 std::filesystem::path XdgBaseFolder(const Environment& environment, const char* variable,

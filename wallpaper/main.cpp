@@ -69,10 +69,7 @@ char** PagesKeptApart(int argc, char** argv) {
 
 // The window is a program of its own beside this one; it takes this one's place.
 int ShowWindow(char** argv) {
-    std::error_code unknown;
-    const std::string window =
-        std::filesystem::read_symlink("/proc/self/exe", unknown).parent_path() /
-        "dayvane-background";
+    const std::string window = platform::BesideThisProgram("dayvane-background");
     execv(window.c_str(), argv);
     Complain("The Dayvane Background window " + window +
              " cannot be started: " + std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "wallpaper/render/engine_session.h"
 
+#include "platform/environment.h"
 #include "wallpaper/client/session_probe.h"
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/state_file.h"
@@ -23,10 +24,10 @@ std::string Variable(const char* name) {
 void UseBuildTreeFonts() {
     // A run from the build tree finds the design faces' aliases beside the program.
     std::error_code error;
-    const auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (!error && Variable("FONTCONFIG_FILE").empty() &&
-        std::filesystem::exists(beside / "fonts.conf", error))
-        setenv("FONTCONFIG_FILE", (beside / "fonts.conf").c_str(), 1);
+    const std::filesystem::path fonts = platform::BesideThisProgram("fonts.conf");
+    if (!fonts.empty() && Variable("FONTCONFIG_FILE").empty() &&
+        std::filesystem::exists(fonts, error))
+        setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "calendar/generate_command.h"
 #include "calendar/progress_bar.h"
+#include "platform/environment.h"
 #include "platform/integer_text.h"
 #include "platform/runtime_error.h"
 #include "platform/saved_file.h"
@@ -38,10 +39,7 @@ std::string NamedFrom(const std::string& image, const QString& setPage) {
 // Each calendar read by the reader beside this program, within its own time and what is left of
 // all calendars' time.
 events::CalendarReading ReadingApart() {
-    std::error_code unknown;
-    const std::string reader =
-        std::filesystem::read_symlink("/proc/self/exe", unknown).parent_path() /
-        "dayvane-calendar-reader";
+    const std::string reader = platform::BesideThisProgram("dayvane-calendar-reader");
     const auto started = std::chrono::steady_clock::now();
     return [reader, started](const std::string& path, int year, int month,
                              events::MonthEvents& events) {
