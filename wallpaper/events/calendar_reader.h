@@ -5,15 +5,18 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <sys/resource.h>
 
 // Each calendar is read by a process of its own, dayvane-calendar-reader, with a budget of time
 // and memory: a calendar that is too big, too slow, or crashes its reader is named with the
 // reason and left out, and the run and the other calendars go on.
 namespace dayvane::wallpaper::events {
 
-// What the reader may take: it limits its own memory and processor time; its caller waits for
-// it no longer than it was given.
+// What the reader may take: it limits its own memory and processor time (the latter well past
+// any caller's wait, for a reader whose caller is gone); its caller waits for it no longer than
+// it was given.
 constexpr std::size_t ReaderMemoryBytes = 512 * 1024 * 1024;
+constexpr rlim_t ReaderProcessorSeconds = 60;
 
 // The reader's exit codes besides 0.
 constexpr int ReaderUsage = 2;

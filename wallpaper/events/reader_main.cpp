@@ -15,9 +15,11 @@ namespace {
 
 using namespace dayvane::wallpaper::events;
 
-// Memory the reader may take. An address-sanitized build reserves far more address space than
-// it uses, so there the caller's deadline alone bounds it.
-void LimitMemory() {
+// Memory and processor time the reader may take. An address-sanitized build reserves far more
+// address space than it uses, so there its memory is bounded by the caller's deadline alone.
+void Limit() {
+    const rlimit processor{ReaderProcessorSeconds, ReaderProcessorSeconds};
+    setrlimit(RLIMIT_CPU, &processor);
 #ifndef __SANITIZE_ADDRESS__
     const rlimit memory{ReaderMemoryBytes, ReaderMemoryBytes};
     setrlimit(RLIMIT_AS, &memory);
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     const int year = std::atoi(argv[2]), month = std::atoi(argv[3]);
     if (year < 1 || month < 1 || month > 12)
         return ReaderUsage;
-    LimitMemory();
+    Limit();
     try {
         MonthEvents events;
         ReadCalendar(argv[1], year, month, events);
