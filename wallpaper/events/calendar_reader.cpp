@@ -4,20 +4,35 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
+#include <vector>
 
 namespace dayvane::wallpaper::events {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What of the environment the reader goes by: the zone its local times are in. Taken as the
+// program starts, before any thread runs: the engine's threads change the environment while
+// calendars are read, and a child started with the live one may find it gone (EFAULT).
+std::vector<std::string> ZoneVariables() {
+    std::vector<std::string> taken;
+    for (const char* name : {"TZ", "TZDIR"}) {
+        if (const char* value = std::getenv(name))
+            taken.push_back(std::string(name) + "=" + value);
+    }
+    return taken;
+}
+
+const std::vector<std::string> ReaderEnvironment = ZoneVariables();
 
 // The most a month's events come to: a summary is kept to a day's text, a day to its bound.
 constexpr std::size_t MaxAnswerBytes = 64 * 1024 * 1024;
@@ -65,8 +80,13 @@ Ending RunReader(const std::string& reader, const std::string& path, int year, i
     std::string yearText = std::to_string(year), monthText = std::to_string(month);
     std::string program = reader, calendar = path;
     char* argv[] = {program.data(), calendar.data(), yearText.data(), monthText.data(), nullptr};
+    std::vector<std::string> variables = ReaderEnvironment;
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t child = -1;
-    spawnError = posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, environ);
+    spawnError = posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     writeEnd.Close();
     if (spawnError != 0)
