@@ -190,8 +190,14 @@ int PrepareSession(int argc, char** argv) {
         !image.scaled(384, 384, Qt::KeepAspectRatio, Qt::SmoothTransformation)
              .save(QString::fromStdString(ThumbnailOf(file).string())))
         return 2;
-    WriteState(places.StateFile,
-               {"/p.html", "GNOME", file.string(), 1920, 1080, 1, State::Refresh::On, true});
+    State state;
+    state.Page = "/p.html";
+    state.Desktop = "GNOME";
+    state.Image = file.string();
+    state.Screens = {{{"", 0, 0, 1920, 1080, 1}, file.string()}};
+    state.DailyRefresh = State::Refresh::On;
+    state.FollowsMonth = true;
+    WriteState(places.StateFile, state);
     return 0;
 }
 

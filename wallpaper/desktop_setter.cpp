@@ -11,46 +11,22 @@ std::string ProbeOutput(const Family& family) {
     return family.Probe ? RunCommand(*family.Probe) : std::string();
 }
 
-} // namespace
-
-std::optional<bool> ShowsImage(const Route& route, const QString& image) {
-    const Family& family = *route.Desktops;
-    if (family.ReadBack == nullptr)
-        return std::nullopt;
-    const std::vector<Command> commands = family.ReadBack(ProbeOutput(family));
-    for (const Command& command : commands) {
-        std::string shown = RunCommand(command);
-        while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' '))
-            shown.pop_back();
-        if (!family.Names(shown, image.toStdString()))
-            return false;
-    }
-    return true;
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
-bool ChangedOnTheDesktop(const Route& route, const std::string& image) {
-    try {
-        const std::optional<bool> shows = ShowsImage(route, QString::fromStdString(image));
-        return shows && !*shows;
-    } catch (const std::runtime_error&) {
-        return false; // a desktop that cannot be asked now is not taken to have changed
-    }
+Command Options(const Family& family, const std::string& verb, const std::string& value = "") {
+    Command command{"gsettings", {verb, family.OptionsSchema, "picture-options"}};
+    if (!value.empty())
+        command.Arguments.push_back(value);
+    return command;
 }
 
-void SetBackground(const Route& route, const QString& image) {
-    const Family& family = *route.Desktops;
-    if (family.ThroughPortal()) {
-        SetThroughPortal(image);
-        return;
-    }
-    std::vector<Command> commands;
-    try {
-        commands = family.Set(image.toStdString(), ProbeOutput(family));
-    } catch (const std::runtime_error& error) {
-        throw SetFailure(error.what(), false);
-    }
-    // Once a command has run, the desktop may name the image in some of its settings.
-    bool touched = false;
+// Runs the commands in order. Once one has run, the desktop may name the image in some of its
+// settings.
+void RunAll(const std::vector<Command>& commands, bool touched = false) {
     for (const Command& command : commands) {
         try {
             RunCommand(command);
@@ -59,6 +35,66 @@ void SetBackground(const Route& route, const QString& image) {
         }
         touched = true;
     }
+}
+
+} // namespace
+
+std::optional<bool> ShowsImage(const Route& route, const Backdrop& backdrop) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr)
+        return std::nullopt;
+    for (const ReadBackCommand& command : family.ReadBack(backdrop, ProbeOutput(family))) {
+        if (!family.Names(WithoutTrailingBlanks(RunCommand(command.Asks)), command.Image))
+            return false;
+    }
+    return true;
+}
+
+bool ChangedOnTheDesktop(const Route& route, const Backdrop& backdrop) {
+    try {
+        const std::optional<bool> shows = ShowsImage(route, backdrop);
+        return shows && !*shows;
+    } catch (const std::runtime_error&) {
+        return false; // a desktop that cannot be asked now is not taken to have changed
+    }
+}
+
+void SetBackground(const Route& route, const Backdrop& backdrop) {
+    const Family& family = *route.Desktops;
+    if (family.ThroughPortal()) {
+        SetThroughPortal(QString::fromStdString(backdrop.Whole));
+        return;
+    }
+    std::vector<Command> commands;
+    try {
+        commands = family.Set(backdrop, ProbeOutput(family));
+    } catch (const std::runtime_error& error) {
+        throw SetFailure(error.what(), false);
+    }
+    try {
+        RunAll(commands);
+    } catch (const SetFailure& failure) {
+        if (family.Otherwise == nullptr)
+            throw;
+        RunAll(family.Otherwise(backdrop), failure.Touched());
+    }
+}
+
+std::string PictureOptions(const Route& route) {
+    const Family& family = *route.Desktops;
+    if (family.OptionsSchema == nullptr)
+        return "";
+    try {
+        return WithoutTrailingBlanks(RunCommand(Options(family, "get")));
+    } catch (const CommandFailure&) {
+        return ""; // nothing to put back: the set says what is wrong with the tool
+    }
+}
+
+void PutBackPictureOptions(const Route& route, const std::string& options) {
+    const Family& family = *route.Desktops;
+    if (family.OptionsSchema != nullptr && !options.empty())
+        RunCommand(Options(family, "set", options));
 }
 
 } // namespace dayvane::wallpaper

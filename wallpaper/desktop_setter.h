@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wallpaper/client/route.h"
+#include "wallpaper/screens/screen.h"
 
 #include <QDBusMessage>
 #include <QString>
@@ -23,17 +24,24 @@ private:
     bool touched_;
 };
 
-// Makes the image the background through the route's own tool, or the desktop portal. Raises
-// SetFailure when the desktop does not take it.
-void SetBackground(const Route& route, const QString& image);
+// Makes the backdrop the background through the route's own tool, or the desktop portal; where
+// the tool refuses, through the family's lesser way, if it has one. Raises SetFailure when the
+// desktop does not take it.
+void SetBackground(const Route& route, const Backdrop& backdrop);
 
-// Whether the desktop shows the image now, read back through its own tool; nothing where the
+// Whether the desktop shows the backdrop now, read back through its own tool; nothing where the
 // desktop cannot be read back. Raises std::runtime_error when the tool fails.
-std::optional<bool> ShowsImage(const Route& route, const QString& image);
+std::optional<bool> ShowsImage(const Route& route, const Backdrop& backdrop);
 
-// Whether the user has chosen another background on the desktop since `image`, the last one of
-// ours. A desktop that cannot be read back, or not now, keeps being set.
-bool ChangedOnTheDesktop(const Route& route, const std::string& image);
+// Whether the user has chosen another background on the desktop since `backdrop`, the last one
+// of ours. A desktop that cannot be read back, or not now, keeps being set.
+bool ChangedOnTheDesktop(const Route& route, const Backdrop& backdrop);
+
+// How the desktop places its picture now ('zoom', 'spanned', as gsettings prints it), where a
+// set changes that; else, or where it cannot be read, nothing.
+std::string PictureOptions(const Route& route);
+// Puts back what PictureOptions gave, where it gave something. Raises CommandFailure.
+void PutBackPictureOptions(const Route& route, const std::string& options);
 
 // The desktop portal's half, over D-Bus (portal_bus.cpp): sets the image, raising SetFailure;
 // and the request it sends for an open image file, `token` naming the request's answer.

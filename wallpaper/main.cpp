@@ -9,6 +9,8 @@
 #include "wallpaper/render/engine_session.h"
 #include "wallpaper/render/page_renderer.h"
 #include "wallpaper/render/page_to_show.h"
+#include "wallpaper/render/png_encoder.h"
+#include "wallpaper/screens/session_screens.h"
 #include "wallpaper/set_background.h"
 #include "wallpaper/state/kept_inputs.h"
 
@@ -81,29 +83,22 @@ double ScreenScale() {
     return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
-// The size asked for, else the screen's; raises std::runtime_error for a size the engine must
-// not be asked to draw.
-QSize SizeFor(const CommandLine& line, QSize otherwise) {
+// The screens to render for: one of the size asked for, standing for all; else `otherwise`,
+// where given; else the session's. Raises std::runtime_error for a screen the engine must not be
+// asked to draw.
+std::vector<Screen> ScreensFor(const CommandLine& line, std::vector<Screen> otherwise = {}) {
     if (line.Size)
-        return *line.Size;
-    if (!otherwise.isValid()) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr)
-            throw std::runtime_error("There is no screen to take the background's size from");
-        otherwise = screen->size();
-    }
-    if (const auto problem = SizeProblem(otherwise.width(), otherwise.height(), ScreenScale()))
-        throw std::runtime_error("The background cannot be rendered at " +
-                                 std::to_string(otherwise.width()) + "x" +
-                                 std::to_string(otherwise.height()) + ": " + *problem);
-    return otherwise;
+        return {EveryScreenAt(*line.Size)};
+    if (!otherwise.empty())
+        return otherwise;
+    return SessionScreens();
 }
 
 RenderRequest PageRequest(const CommandLine& line) {
     RenderRequest request;
     request.Page = line.Page;
     request.Today = line.Today;
-    request.Size = SizeFor(line, {});
+    request.Screens = ScreensFor(line);
     if (line.Inputs == "-")
         request.Inputs = ReadHandedOverInputs();
     else if (!line.Inputs.isEmpty())
@@ -118,8 +113,12 @@ void WriteImage(const CommandLine& line, const platform::Environment& environmen
         WithBackgroundSettings(RenderRequest{}, environment, Status).ReadableText;
     const std::filesystem::path file = line.Output.toStdString();
     platform::RefuseAnythingButARegularFile(file, "write the image");
-    Rendering rendering = RenderForRun(request, Status, [&] { return request.Page; });
-    const QByteArray png = rendering.Png.get();
+    // One image, of the first screen.
+    const Screen& screen = request.Screens.front();
+    const Rendering rendering =
+        RenderForRun(request, {{QSize(screen.Width, screen.Height), screen.Scale}}, Status,
+                     [&] { return request.Page; });
+    const QByteArray png = EncodePng(rendering.Images.front());
     platform::SaveFile(file,
                        std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
                        "write the image");
@@ -140,9 +139,14 @@ void Refresh(const CommandLine& line, const platform::Environment& environment, 
     RenderRequest request = RefreshRequest(state, environment, Status);
     request.Refresh = !resume;
     request.Today = line.Today;
-    // Off screen, the last set's size stands in for the screen's.
-    const bool offscreen = QGuiApplication::platformName() == "offscreen";
-    request.Size = SizeFor(line, offscreen ? QSize(state.Width, state.Height) : QSize());
+    // Off screen, the last set's screens stand in for the session's; in a session, screens
+    // added, taken away or turned since are followed.
+    std::vector<Screen> lastScreens;
+    if (QGuiApplication::platformName() == "offscreen") {
+        for (const ScreenImage& screen : state.Screens)
+            lastScreens.push_back(screen.Where);
+    }
+    request.Screens = ScreensFor(line, lastScreens);
     SetPageAsBackground(WithBackgroundSettings(request, environment, Status),
                         *RouteNamed(state.Desktop), environment, Status);
 }

@@ -3,10 +3,13 @@
 
 #include "wallpaper/client/protocol.h"
 #include "wallpaper/desktop_setter.h"
+#include "wallpaper/desktops/family.h"
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/page_renderer.h"
 #include "wallpaper/render/page_to_show.h"
 #include "wallpaper/render/png_encoder.h"
+#include "wallpaper/render/spanned_image.h"
+#include "wallpaper/screens/session_screens.h"
 #include "wallpaper/state/pending_set.h"
 #include "wallpaper/state/run_lock.h"
 
@@ -24,10 +27,6 @@ namespace fs = std::filesystem;
 
 QString PathText(const std::string& path) {
     return QString::fromStdString(path);
-}
-
-std::string_view Bytes(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 // The page must be one the state can name, and readable where it is to be shown; a state that
@@ -56,10 +55,14 @@ struct Before {
 
     std::vector<fs::path> Images() const {
         std::vector<fs::path> images;
+        const auto add = [&](const State& state) {
+            for (const std::string& image : state.Images())
+                images.emplace_back(image);
+        };
         if (Last)
-            images.emplace_back(Last->Image);
+            add(*Last);
         for (const State& state : Pending)
-            images.emplace_back(state.Image);
+            add(state);
         return images;
     }
 };
@@ -85,34 +88,100 @@ Before ReadBefore(const Places& places, const StatusFunction& status) {
     return before;
 }
 
-State NextState(const RenderRequest& request, const Route& route, const Before& before,
-                const fs::path& image, const Rendering& rendering) {
-    return {QFileInfo(request.Page).absoluteFilePath().toStdString(), route.Name, image.string(),
-            request.Size.width(), request.Size.height(), rendering.Image.devicePixelRatio(),
-            before.Last ? before.Last->DailyRefresh : State::Refresh::Off,
-            request.Inputs.has_value() || request.KeptInputsUnread,
-            // the desktop is pointed at the image right after
-            static_cast<std::int64_t>(std::time(nullptr))};
+// What the desktop's screens take: each screen's render, one spanned across them, or the first
+// screen's for all.
+struct Drawing {
+    std::vector<Screen> Screens; // those rendered
+    bool Spanned = false;
+
+    Drawing(const Family& family, const std::vector<Screen>& screens) : Screens(screens) {
+        Spanned = family.Images == Family::Takes::SpannedImage && screens.size() > 1;
+        if (family.Images == Family::Takes::OneImage)
+            Screens.resize(1);
+        CheckDrawable(Screens, Spanned);
+    }
+
+    std::vector<Canvas> Canvases() const {
+        std::vector<Canvas> canvases;
+        for (const Screen& screen : Screens)
+            canvases.push_back({QSize(screen.Width, screen.Height),
+                                Spanned ? SpanOf(Screens).Scale : screen.Scale});
+        return canvases;
+    }
+
+    // The images to keep, the one for all screens first.
+    std::vector<QImage> Images(const Rendering& rendering) const {
+        if (Spanned)
+            return {ComposeSpanned(Screens, rendering.Images)};
+        return rendering.Images;
+    }
+};
+
+// How the user had the desktop place its picture: what our first set on this desktop found, or
+// what it shows now that the user has chosen a background since.
+std::string UsersOptions(const Route& route, const Before& before) {
+    if (before.Last && before.Last->Desktop == route.Name &&
+        before.Last->DailyRefresh != State::Refresh::UsersChoice)
+        return before.Last->UsersOptions;
+    return PictureOptions(route);
 }
 
-// After the desktop refused the new image: where it may already name it, the previous one is
-// put back the same way, so that it never names a missing file. Gives the sentence to add.
-std::string Undo(const Route& route, const Before& before, PendingSet& pending,
-                 const std::string& image, const SetFailure& failure) {
+// The images set, each with its screen's name where each screen has its own.
+QString ImagesText(const State& next, const Drawing& drawing) {
+    if (drawing.Screens.size() < 2 || drawing.Spanned)
+        return PathText(next.Image);
+    QStringList named;
+    for (const ScreenImage& screen : next.Screens)
+        named << PathText(screen.Image) + " (" + PathText(screen.Where.Name) + ")";
+    return named.join(", ");
+}
+
+// The state of this set: each of the request's screens names the image made for it; where the
+// desktop takes one image, every screen names that one.
+State NextState(const RenderRequest& request, const Route& route, const Before& before,
+                const std::vector<fs::path>& images, const std::string& usersOptions) {
+    State next;
+    next.Page = QFileInfo(request.Page).absoluteFilePath().toStdString();
+    next.Desktop = route.Name;
+    next.Image = images.front().string();
+    for (std::size_t n = 0; n < request.Screens.size(); ++n)
+        next.Screens.push_back(
+            {request.Screens[n], (n < images.size() ? images[n] : images.front()).string()});
+    next.UsersOptions = usersOptions;
+    next.DailyRefresh = before.Last ? before.Last->DailyRefresh : State::Refresh::Off;
+    next.FollowsMonth = request.Inputs.has_value() || request.KeptInputsUnread;
+    // the desktop is pointed at the images right after
+    next.SetAt = static_cast<std::int64_t>(std::time(nullptr));
+    return next;
+}
+
+// After the desktop refused the new images: where it may already name them, the previous ones
+// are put back the same way, so that it never names a missing file. Gives the sentence to add.
+std::string Undo(const Route& route, const Before& before, PendingSet& pending, const State& next,
+                 const SetFailure& failure) {
     if (!failure.Touched())
         return "";
     if (!before.Last || before.Last->Desktop != route.Name) {
         pending.Keep();
-        return "; the new image stays at " + image + ", which the desktop may show";
+        try {
+            PutBackPictureOptions(route, next.UsersOptions);
+        } catch (const std::exception&) {
+            // the images stay, and the sentence says where
+        }
+        return "; the new image stays at " + next.Image + ", which the desktop may show";
     }
     try {
-        SetBackground(route, PathText(before.Last->Image));
+        SetBackground(route, before.Last->Shown());
     } catch (const std::exception& again) {
         pending.Keep();
         return "; the previous background could not be put back either (" +
-               std::string(again.what()) + "), so the new image stays at " + image;
+               std::string(again.what()) + "), so the new image stays at " + next.Image;
     }
     return "; the previous background was put back";
+}
+
+std::string_view Bytes(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 } // namespace
@@ -127,42 +196,55 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
 
     // 2. What the desktop may show now. A refresh stops where the user chose another background.
     const Before before = ReadBefore(places, status);
-    if (request.Refresh && before.Last && ChangedOnTheDesktop(route, before.Last->Image)) {
-        StopForTheUsersChoice(*before.Last, places, environment, status);
+    if (request.Refresh && before.Last && ChangedOnTheDesktop(route, before.Last->Shown())) {
+        StopForTheUsersChoice(*before.Last, route, places, environment, status);
         return;
     }
     if (!before.Damaged)
         RemoveImagesExcept(places.ImageFolder, before.Images());
 
-    // 3. The page: the month's is written, its calendars read, while the engine starts.
+    // 3. The page: the month's is written, its calendars read, while the engine starts; then it
+    // is drawn for each screen, the engine started once.
+    const Drawing drawing(*route.Desktops, request.Screens);
+    const std::string usersOptions = UsersOptions(route, before);
     std::future<QString> page =
         std::async(std::launch::async, [&] { return PageToShow(request, places, status); });
-    Rendering rendering = RenderForRun(request, status, [&] { return page.get(); });
-    std::future<QByteArray> thumbnail =
-        std::async(std::launch::async, EncodeThumbnail, rendering.Image);
+    const Rendering rendering =
+        RenderForRun(request, drawing.Canvases(), status, [&] { return page.get(); });
 
-    // 4. The image and the state that names it, on disk for good before the desktop names it.
-    const State next =
-        NextState(request, route, before, ReserveImagePath(places.ImageFolder), rendering);
-    const QByteArray png = rendering.Png.get();
-    const QByteArray small = thumbnail.get();
-    PendingSet pending(places, next, request.Inputs, Bytes(png), Bytes(small));
+    // 4. The images and the state that names them, on disk for good before the desktop names
+    // them. They are encoded side by side.
+    const std::vector<QImage> images = drawing.Images(rendering);
+    std::vector<std::future<QByteArray>> pngs;
+    std::vector<fs::path> paths;
+    for (const QImage& image : images) {
+        pngs.push_back(std::async(std::launch::async, EncodePng, image));
+        paths.push_back(ReserveImagePath(places.ImageFolder));
+    }
+    const QByteArray thumbnail = EncodeThumbnail(images.front());
+    const State next = NextState(request, route, before, paths, usersOptions);
+    std::vector<QByteArray> encoded;
+    for (auto& png : pngs)
+        encoded.push_back(png.get());
+    std::vector<std::string_view> bytes;
+    for (const QByteArray& png : encoded)
+        bytes.push_back(Bytes(png));
+    PendingSet pending(places, next, request.Inputs, bytes, Bytes(thumbnail));
 
     // 5. The desktop. What it refused is undone, or kept where it may show it.
     status("Setting the " + PathText(route.Name) + " background ...");
     try {
-        SetBackground(route, PathText(next.Image));
+        SetBackground(route, next.Shown());
     } catch (const SetFailure& failure) {
-        throw std::runtime_error(failure.what() +
-                                 Undo(route, before, pending, next.Image, failure));
+        throw std::runtime_error(failure.what() + Undo(route, before, pending, next, failure));
     }
 
-    // 6. The desktop shows the new image: from here on nothing is a failure. A state that cannot
-    // be kept stays pending, and the next run keeps the image it names.
+    // 6. The desktop shows the new images: from here on nothing is a failure. A state that
+    // cannot be kept stays pending, and the next run keeps the images it names.
     try {
         pending.Commit(before.PendingFiles);
         std::vector<fs::path> kept = before.Images();
-        kept.emplace_back(next.Image);
+        kept.insert(kept.end(), paths.begin(), paths.end());
         RemoveImagesExcept(places.ImageFolder, kept);
     } catch (const std::exception& error) {
         status(Warning("The background is set, but its state could not be kept: " +
@@ -170,7 +252,7 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     }
     KeepTheRefreshGoing(next, request.Calendars, places, environment,
                         QCoreApplication::applicationFilePath(), status);
-    status("Set as the " + PathText(route.Name) + " background: " + PathText(next.Image) +
+    status("Set as the " + PathText(route.Name) + " background: " + ImagesText(next, drawing) +
            (rendering.NotForThisMonth ? " (the page is not for the current month)" : ""));
 }
 

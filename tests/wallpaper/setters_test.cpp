@@ -96,7 +96,8 @@ TEST_F(GnomeSession, SetsBothPictureKeysAndTheOptions) {
     EXPECT_EQ(state.Page, page_.toStdString());
     EXPECT_EQ(state.Desktop, "GNOME");
     EXPECT_EQ(state.Image, images[0].string());
-    EXPECT_EQ(QSize(state.Width, state.Height), QSize(800, 600));
+    EXPECT_EQ(state.Screens,
+              (std::vector<wallpaper::ScreenImage>{{{"Screen", 0, 0, 800, 600, 1}, state.Image}}));
 }
 
 TEST_F(GnomeSession, EnablesTheDailyRefreshOnceWithUnitsThatStartThisProgram) {

@@ -40,15 +40,17 @@ TEST(State, IsReadBackAsWritten) {
     const auto file = folder.Path() / "state" / "wallpaper";
     EXPECT_EQ(ReadState(file), std::nullopt);
 
-    const State written{"/home/ann/My Calendar/june.html",
-                        "KDE Plasma",
-                        "/home/ann/.local/share/dayvane/wallpaper-5-0.png",
-                        1280,
-                        720,
-                        1.5,
-                        State::Refresh::NoManager,
-                        true,
-                        1797494408};
+    State written;
+    written.Page = "/home/ann/My Calendar/june.html";
+    written.Desktop = "KDE Plasma";
+    written.Image = "/home/ann/.local/share/dayvane/wallpaper-5-0.png";
+    // A portrait screen left of the first, a little higher, and one whose name has blanks.
+    written.Screens = {{{"DP-1", 0, 0, 1280, 720, 1.5}, written.Image},
+                       {{"HDMI 2 ", -1080, -200, 1080, 1920, 1}, "/home/ann/w-5-1.png"}};
+    written.UsersOptions = "'zoom'";
+    written.DailyRefresh = State::Refresh::NoManager;
+    written.FollowsMonth = true;
+    written.SetAt = 1797494408;
     WriteState(file, written);
     EXPECT_EQ(ReadState(file), written);
     State stopped = written;
@@ -56,6 +58,20 @@ TEST(State, IsReadBackAsWritten) {
     WriteState(file, stopped);
     EXPECT_EQ(ReadState(file), stopped);
     EXPECT_EQ(folder.Listing(), "state\n"); // no temporary file stays behind
+    EXPECT_EQ(stopped.Images(), (std::vector<std::string>{written.Image, "/home/ann/w-5-1.png"}));
+}
+
+// A state of one screen, as earlier sets wrote it, names that screen and its image.
+TEST(State, OfOneScreenGivesThatScreen) {
+    TempFolder folder;
+    const auto file = folder.Path() / "wallpaper";
+    test::WriteBytes(file, "page=/p.html\ndesktop=GNOME\nimage=/i.png\nsize=1366x768@2\n"
+                           "timer=enabled\nmonth=fixed\n");
+    const std::optional<State> state = ReadState(file);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->Screens, (std::vector<ScreenImage>{{{"", 0, 0, 1366, 768, 2}, "/i.png"}}));
+    EXPECT_EQ(state->Images(), std::vector<std::string>{"/i.png"});
+    EXPECT_EQ(state->UsersOptions, "");
 }
 
 TEST(State, RefusesAPathThatWouldBreakItsLines) {
@@ -132,7 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UnknownDesktop", "page=/p.html\ndesktop=Amiga\nimage=/i.png\nsize=8x6@1\n"},
         DamageCase{"RelativePage", "page=p.html\ndesktop=GNOME\nimage=/i.png\nsize=8x6@1\n"},
         DamageCase{"NotLines", std::string(100, '\0')},
-        DamageCase{"TooLong", SoundState + "8x6@1\n" + std::string(9000, '#')}));
+        DamageCase{"TooLong", SoundState + "8x6@1\n" + std::string(70000, '#')},
+        DamageCase{"ScreenOutOfBounds",
+                   "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen=90000x6@1+0+0 A\n"
+                   "screen-image=/a.png\n"},
+        DamageCase{"ScreenWithoutItsName",
+                   "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen=800x600@1+0+0\n"
+                   "screen-image=/a.png\n"},
+        DamageCase{"ScreenWithoutImage",
+                   "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen=800x600@1+0+0 A\n"},
+        DamageCase{"ImageOfNoScreen",
+                   "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen-image=/a.png\n"
+                   "screen=800x600@1+0+0 A\n"},
+        DamageCase{"RelativeScreenImage",
+                   "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen=800x600@1+0+0 A\n"
+                   "screen-image=a.png\n"}));
 
 TEST(DamagedStateFile, AnythingButARegularFileIsDamagedAndNeverWaitedOn) {
     TempFolder folder;

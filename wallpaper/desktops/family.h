@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/environment.h"
+#include "wallpaper/screens/screen.h"
 
 #include <optional>
 #include <string>
@@ -16,27 +17,44 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+// What the image is shown with is checked against what the desktop prints for it.
+struct ReadBackCommand {
+    Command Asks;
+    std::string Image; // the image it should name
+};
+
 // One family of desktops that are set alike: how it is found, what it is set with, and how
 // what it shows is read back. Each family's row is in a file of its own beside this one.
 struct Family {
     // Its desktops: the name XDG_CURRENT_DESKTOP gives (in lower case), and the name their users
     // call them by.
-    std::vector<std::pair<std::string, std::string>> Desktops;
+    std::vector<std::pair<std::string, std::string>> Desktops = {};
     // The program that sets the background; empty for the desktop portal, reached over D-Bus.
-    std::string Tool;
+    std::string Tool = {};
     // Whether the family is running where XDG_CURRENT_DESKTOP does not name it (a compositor that
     // speaks sway's protocol, a portal backend that offers wallpapers); none where it must.
     bool (*OfferedUnnamed)(const platform::Environment& environment) = nullptr;
+    // What its screens take: one image for all of them; each screen its own; or one image
+    // spanned across them, composed of each screen's at its place.
+    enum class Takes { OneImage, ImagePerScreen, SpannedImage };
+    Takes Images = Takes::OneImage;
     // What must be read before anything is set (the keys the desktop has), if anything.
-    std::optional<Command> Probe;
-    // The commands that make `image` the background, in order, given what the probe printed.
-    // Raises std::runtime_error when the probe shows nothing that could take the image.
-    std::vector<Command> (*Set)(const std::string& image, const std::string& probeOutput) = nullptr;
+    std::optional<Command> Probe = std::nullopt;
+    // The commands that make the backdrop the background, in order, given what the probe
+    // printed. Raises std::runtime_error when the probe shows nothing that could take it.
+    std::vector<Command> (*Set)(const Backdrop& backdrop, const std::string& probeOutput) = nullptr;
     // The commands whose output says what the desktop shows, given what the probe printed; no
     // function where the desktop cannot be read back.
-    std::vector<Command> (*ReadBack)(const std::string& probeOutput) = nullptr;
+    std::vector<ReadBackCommand> (*ReadBack)(const Backdrop& backdrop,
+                                             const std::string& probeOutput) = nullptr;
     // Whether what a read-back command printed (its trailing blanks taken off) names `image`.
     bool (*Names)(const std::string& shown, const std::string& image) = nullptr;
+    // What is run instead where the desktop refuses Set's commands, if anything: a way that
+    // takes less, but takes it.
+    std::vector<Command> (*Otherwise)(const Backdrop& backdrop) = nullptr;
+    // The gsettings schema whose picture-options a set changes, if any: the user's own value is
+    // kept, to be put back once our background is no longer shown.
+    const char* OptionsSchema = nullptr;
 
     bool ThroughPortal() const { return Tool.empty(); }
 };

@@ -1,13 +1,11 @@
 // GNOME and its kin (Unity, Budgie, Pantheon), Cinnamon and MATE: keys of their own schemas,
-// set and read back with gsettings.
+// set and read back with gsettings. They take one image for all screens: with several screens
+// it is composed of each screen's at its place and spanned across them.
 #include "wallpaper/desktops/family.h"
 
 namespace dayvane::wallpaper::desktops {
 
 namespace {
-
-// The image is rendered at the screen's size, so filling keeps it pixel for pixel.
-constexpr const char* Options = "zoom";
 
 constexpr const char* GnomeSchema = "org.gnome.desktop.background";
 constexpr const char* CinnamonSchema = "org.cinnamon.desktop.background";
@@ -17,17 +15,23 @@ Command Set(const char* schema, const char* key, const std::string& value) {
     return {"gsettings", {"set", schema, key, value}};
 }
 
-Command Get(const char* schema, const char* key) {
-    return {"gsettings", {"get", schema, key}};
+ReadBackCommand Get(const char* schema, const char* key, const std::string& image) {
+    return {{"gsettings", {"get", schema, key}}, image};
 }
 
-std::vector<Command> SetGnome(const std::string& image, const std::string& keys) {
-    const std::string uri = FileUri(image);
+// The image is rendered at the screens' sizes, so filling the screen, or spanning the screens,
+// keeps it pixel for pixel.
+Command SetOptions(const char* schema, const Backdrop& backdrop) {
+    return Set(schema, "picture-options", backdrop.Screens.size() > 1 ? "spanned" : "zoom");
+}
+
+std::vector<Command> SetGnome(const Backdrop& backdrop, const std::string& keys) {
+    const std::string uri = FileUri(backdrop.Whole);
     std::vector<Command> commands = {Set(GnomeSchema, "picture-uri", uri)};
     // GNOME 42 and later shows this one in dark style; older schemas lack it.
     if (HasLine(keys, "picture-uri-dark"))
         commands.push_back(Set(GnomeSchema, "picture-uri-dark", uri));
-    commands.push_back(Set(GnomeSchema, "picture-options", Options));
+    commands.push_back(SetOptions(GnomeSchema, backdrop));
     return commands;
 }
 
@@ -38,45 +42,61 @@ bool NamesUri(const std::string& shown, const std::string& image) {
 } // namespace
 
 const Family Gnome{
-    {{"gnome", "GNOME"}, {"unity", "Unity"}, {"budgie", "Budgie"}, {"pantheon", "Pantheon"}},
-    "gsettings",
-    nullptr,
-    Command{"gsettings", {"list-keys", GnomeSchema}},
-    SetGnome,
+    .Desktops = {{"gnome", "GNOME"},
+                 {"unity", "Unity"},
+                 {"budgie", "Budgie"},
+                 {"pantheon", "Pantheon"}},
+    .Tool = "gsettings",
+    .Images = Family::Takes::SpannedImage,
+    .Probe = Command{"gsettings", {"list-keys", GnomeSchema}},
+    .Set = SetGnome,
     // The user may choose a picture for either style: a choice in either stops the refresh.
-    [](const std::string& keys) {
-        std::vector<Command> commands = {Get(GnomeSchema, "picture-uri")};
-        if (HasLine(keys, "picture-uri-dark"))
-            commands.push_back(Get(GnomeSchema, "picture-uri-dark"));
-        return commands;
-    },
-    NamesUri,
+    .ReadBack =
+        [](const Backdrop& backdrop, const std::string& keys) {
+            std::vector<ReadBackCommand> commands = {
+                Get(GnomeSchema, "picture-uri", backdrop.Whole)};
+            if (HasLine(keys, "picture-uri-dark"))
+                commands.push_back(Get(GnomeSchema, "picture-uri-dark", backdrop.Whole));
+            return commands;
+        },
+    .Names = NamesUri,
+    .OptionsSchema = GnomeSchema,
 };
 
 const Family Cinnamon{
-    {{"x-cinnamon", "Cinnamon"}},
-    "gsettings",
-    nullptr,
-    std::nullopt,
-    [](const std::string& image, const std::string&) {
-        return std::vector<Command>{Set(CinnamonSchema, "picture-uri", FileUri(image)),
-                                    Set(CinnamonSchema, "picture-options", Options)};
-    },
-    [](const std::string&) { return std::vector<Command>{Get(CinnamonSchema, "picture-uri")}; },
-    NamesUri,
+    .Desktops = {{"x-cinnamon", "Cinnamon"}},
+    .Tool = "gsettings",
+    .Images = Family::Takes::SpannedImage,
+    .Set =
+        [](const Backdrop& backdrop, const std::string&) {
+            return std::vector<Command>{Set(CinnamonSchema, "picture-uri", FileUri(backdrop.Whole)),
+                                        SetOptions(CinnamonSchema, backdrop)};
+        },
+    .ReadBack =
+        [](const Backdrop& backdrop, const std::string&) {
+            return std::vector<ReadBackCommand>{Get(CinnamonSchema, "picture-uri", backdrop.Whole)};
+        },
+    .Names = NamesUri,
+    .OptionsSchema = CinnamonSchema,
 };
 
 const Family Mate{
-    {{"mate", "MATE"}},
-    "gsettings",
-    nullptr,
-    std::nullopt,
-    [](const std::string& image, const std::string&) {
-        return std::vector<Command>{Set(MateSchema, "picture-filename", image),
-                                    Set(MateSchema, "picture-options", Options)};
-    },
-    [](const std::string&) { return std::vector<Command>{Get(MateSchema, "picture-filename")}; },
-    [](const std::string& shown, const std::string& image) { return shown == "'" + image + "'"; },
+    .Desktops = {{"mate", "MATE"}},
+    .Tool = "gsettings",
+    .Images = Family::Takes::SpannedImage,
+    .Set =
+        [](const Backdrop& backdrop, const std::string&) {
+            return std::vector<Command>{Set(MateSchema, "picture-filename", backdrop.Whole),
+                                        SetOptions(MateSchema, backdrop)};
+        },
+    .ReadBack =
+        [](const Backdrop& backdrop, const std::string&) {
+            return std::vector<ReadBackCommand>{
+                Get(MateSchema, "picture-filename", backdrop.Whole)};
+        },
+    .Names = [](const std::string& shown,
+                const std::string& image) { return shown == "'" + image + "'"; },
+    .OptionsSchema = MateSchema,
 };
 
 } // namespace dayvane::wallpaper::desktops

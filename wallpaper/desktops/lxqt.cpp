@@ -1,19 +1,17 @@
-// LXQt: its desktop, pcmanfm-qt, takes the image on its command line and cannot be read back.
+// LXQt: its desktop, pcmanfm-qt, takes one image on its command line for every screen, and
+// cannot be read back.
 #include "wallpaper/desktops/family.h"
 
 namespace dayvane::wallpaper::desktops {
 
 const Family Lxqt{
-    {{"lxqt", "LXQt"}},
-    "pcmanfm-qt",
-    nullptr,
-    std::nullopt,
-    [](const std::string& image, const std::string&) {
-        return std::vector<Command>{
-            {"pcmanfm-qt", {"--set-wallpaper", image, "--wallpaper-mode", "zoom"}}};
-    },
-    nullptr,
-    nullptr,
+    .Desktops = {{"lxqt", "LXQt"}},
+    .Tool = "pcmanfm-qt",
+    .Set =
+        [](const Backdrop& backdrop, const std::string&) {
+            return std::vector<Command>{
+                {"pcmanfm-qt", {"--set-wallpaper", backdrop.Whole, "--wallpaper-mode", "zoom"}}};
+        },
 };
 
 } // namespace dayvane::wallpaper::desktops

@@ -1,18 +1,62 @@
-// KDE Plasma: its own tool sets every screen, and what it shows cannot be read back.
+// KDE Plasma: each screen's desktop is given its image by the shell's scripting interface, over
+// D-Bus; where the shell refuses scripts (a locked desktop, a shell without the interface), its
+// own tool sets the first screen's image on every screen. What it shows cannot be read back.
 #include "wallpaper/desktops/family.h"
+
+#include <sstream>
 
 namespace dayvane::wallpaper::desktops {
 
+namespace {
+
+// The shell numbers its screens its own way: each desktop finds its screen's image by the
+// screen's place and size. Paths go in as file: URIs, which hold nothing a script string could
+// take for its end.
+std::string WallpaperScript(const Backdrop& backdrop) {
+    std::ostringstream script;
+    script << "var screens = [";
+    for (const ScreenImage& screen : backdrop.Screens) {
+        const Screen& where = screen.Where;
+        script << '[' << where.X << ',' << where.Y << ',' << where.Width << ',' << where.Height
+               << ",\"" << FileUri(screen.Image) << "\"],";
+    }
+    script << "];\n"
+           << "var whole = \"" << FileUri(backdrop.Whole) << "\";\n"
+           << R"(var all = desktops();
+for (var i = 0; i < all.length; ++i) {
+  var desktop = all[i];
+  var place = screenGeometry(desktop.screen);
+  var image = whole;
+  for (var j = 0; j < screens.length; ++j) {
+    var s = screens[j];
+    if (place.x == s[0] && place.y == s[1] && place.width == s[2] && place.height == s[3])
+      image = s[4];
+  }
+  desktop.wallpaperPlugin = "org.kde.image";
+  desktop.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+  desktop.writeConfig("Image", image);
+}
+)";
+    return script.str();
+}
+
+} // namespace
+
 const Family Plasma{
-    {{"kde", "KDE Plasma"}},
-    "plasma-apply-wallpaperimage",
-    nullptr,
-    std::nullopt,
-    [](const std::string& image, const std::string&) {
-        return std::vector<Command>{{"plasma-apply-wallpaperimage", {image}}};
-    },
-    nullptr,
-    nullptr,
+    .Desktops = {{"kde", "KDE Plasma"}},
+    .Tool = "plasma-apply-wallpaperimage",
+    .Images = Family::Takes::ImagePerScreen,
+    .Set =
+        [](const Backdrop& backdrop, const std::string&) {
+            return std::vector<Command>{
+                {"dbus-send",
+                 {"--session", "--print-reply", "--dest=org.kde.plasmashell", "/PlasmaShell",
+                  "org.kde.PlasmaShell.evaluateScript", "string:" + WallpaperScript(backdrop)}}};
+        },
+    .Otherwise =
+        [](const Backdrop& backdrop) {
+            return std::vector<Command>{{"plasma-apply-wallpaperimage", {backdrop.Whole}}};
+        },
 };
 
 } // namespace dayvane::wallpaper::desktops

@@ -1,5 +1,6 @@
 // Any other desktop whose XDG desktop portal offers wallpapers: reached over D-Bus
-// (portal_bus.cpp), with no command of its own, and never read back.
+// (portal_bus.cpp), with no command of its own, one image for every screen, and never read
+// back.
 #include "wallpaper/desktops/family.h"
 
 #include <algorithm>
@@ -28,13 +29,9 @@ bool OffersWallpaper(const platform::Environment& environment) {
 } // namespace
 
 const Family Portal{
-    {{"", "desktop portal"}},
-    "",
-    OffersWallpaper,
-    std::nullopt,
-    [](const std::string&, const std::string&) { return std::vector<Command>{}; },
-    nullptr,
-    nullptr,
+    .Desktops = {{"", "desktop portal"}},
+    .OfferedUnnamed = OffersWallpaper,
+    .Set = [](const Backdrop&, const std::string&) { return std::vector<Command>{}; },
 };
 
 } // namespace dayvane::wallpaper::desktops

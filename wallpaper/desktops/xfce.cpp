@@ -1,5 +1,7 @@
-// Xfce: one xfconf property for each monitor and workspace; setting them all covers whichever
-// is showing, and each is read back, since the user may change any one.
+// Xfce: one xfconf property for each monitor and workspace. Each monitor's properties are given
+// the image of the screen of its name, and those of monitors no screen names the first screen's;
+// setting every workspace covers whichever is showing, and each is read back, since the user may
+// change any one.
 #include "wallpaper/desktops/family.h"
 
 #include <sstream>
@@ -23,26 +25,41 @@ std::vector<std::string> ImageProperties(const std::string& properties) {
     return found;
 }
 
+// The image for a property such as /backdrop/screen0/monitorHDMI-1/workspace0/last-image.
+const std::string& ImageFor(const std::string& property, const Backdrop& backdrop) {
+    for (const ScreenImage& screen : backdrop.Screens) {
+        const std::string& name = screen.Where.Name;
+        if (!name.empty() && property.find("/monitor" + name + "/") != std::string::npos)
+            return screen.Image;
+    }
+    return backdrop.Whole;
+}
+
 } // namespace
 
 const Family Xfce{
-    {{"xfce", "Xfce"}},
-    "xfconf-query",
-    nullptr,
-    Command{"xfconf-query", {"-c", Channel, "-l"}},
-    [](const std::string& image, const std::string& properties) {
-        std::vector<Command> commands;
-        for (const std::string& property : ImageProperties(properties))
-            commands.push_back({"xfconf-query", {"-c", Channel, "-p", property, "-s", image}});
-        return commands;
-    },
-    [](const std::string& properties) {
-        std::vector<Command> commands;
-        for (const std::string& property : ImageProperties(properties))
-            commands.push_back({"xfconf-query", {"-c", Channel, "-p", property}});
-        return commands;
-    },
-    [](const std::string& shown, const std::string& image) { return shown == image; },
+    .Desktops = {{"xfce", "Xfce"}},
+    .Tool = "xfconf-query",
+    .Images = Family::Takes::ImagePerScreen,
+    .Probe = Command{"xfconf-query", {"-c", Channel, "-l"}},
+    .Set =
+        [](const Backdrop& backdrop, const std::string& properties) {
+            std::vector<Command> commands;
+            for (const std::string& property : ImageProperties(properties))
+                commands.push_back(
+                    {"xfconf-query",
+                     {"-c", Channel, "-p", property, "-s", ImageFor(property, backdrop)}});
+            return commands;
+        },
+    .ReadBack =
+        [](const Backdrop& backdrop, const std::string& properties) {
+            std::vector<ReadBackCommand> commands;
+            for (const std::string& property : ImageProperties(properties))
+                commands.push_back({{"xfconf-query", {"-c", Channel, "-p", property}},
+                                    ImageFor(property, backdrop)});
+            return commands;
+        },
+    .Names = [](const std::string& shown, const std::string& image) { return shown == image; },
 };
 
 } // namespace dayvane::wallpaper::desktops

@@ -1,6 +1,7 @@
 #include "wallpaper/refresh/policy.h"
 
 #include "wallpaper/client/protocol.h"
+#include "wallpaper/desktop_setter.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/kept_inputs.h"
 #include "wallpaper/state/run_lock.h"
@@ -15,10 +16,21 @@ QString Sentence(const std::exception& error) {
     return QString::fromStdString(error.what());
 }
 
+// The user's own background is placed as they had it before our first set spanned ours.
+void PutBackUsersOptions(const Route& route, const State& last, const StatusFunction& status) {
+    try {
+        PutBackPictureOptions(route, last.UsersOptions);
+    } catch (const std::exception& error) {
+        status(Warning("How the desktop placed its picture before could not be put back: " +
+                       Sentence(error)));
+    }
+}
+
 } // namespace
 
-void StopForTheUsersChoice(State last, const Places& places,
+void StopForTheUsersChoice(State last, const Route& route, const Places& places,
                            const platform::Environment& environment, const StatusFunction& status) {
+    PutBackUsersOptions(route, last, status);
     EndDailyRefresh(environment);
     last.DailyRefresh = State::Refresh::UsersChoice;
     WriteState(places.StateFile, last);
@@ -70,6 +82,10 @@ void StopDailyRefresh(const platform::Environment& environment, const StatusFunc
     } catch (const std::runtime_error&) {
         // a damaged state has no refresh to note; the next set replaces it
     }
+    // Ours keeps the placement it needs; a background the user chose since gets theirs back.
+    const std::optional<Route> route = state ? RouteNamed(state->Desktop) : std::nullopt;
+    if (route && ChangedOnTheDesktop(*route, state->Shown()))
+        PutBackUsersOptions(*route, *state, status);
     if (state && state->DailyRefresh != State::Refresh::Off) {
         state->DailyRefresh = State::Refresh::Off;
         WriteState(places.StateFile, *state);

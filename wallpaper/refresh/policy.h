@@ -9,8 +9,9 @@ namespace dayvane::wallpaper {
 
 // When the daily refresh sets the background, when it stops, and what it sets.
 
-// Stops the refresh for good, since the user chose another background, and says so.
-void StopForTheUsersChoice(State last, const Places& places,
+// Stops the refresh for good, since the user chose another background, and says so; the way
+// the desktop placed its picture before our first set is put back.
+void StopForTheUsersChoice(State last, const Route& route, const Places& places,
                            const platform::Environment& environment, const StatusFunction& status);
 
 // Starts the daily refresh of `program` where it does not run yet, and again where it waits for
@@ -20,7 +21,8 @@ void KeepTheRefreshGoing(State next, const QStringList& calendars, const Places&
                          const platform::Environment& environment, const QString& program,
                          const StatusFunction& status);
 
-// Stops the daily refresh, and notes it, so that the next page set starts it again.
+// Stops the daily refresh, and notes it, so that the next page set starts it again. Where the
+// desktop shows a background the user chose since, their way of placing it is put back.
 void StopDailyRefresh(const platform::Environment& environment, const StatusFunction& status);
 
 // The state the refresh works from; raises std::runtime_error when no background was set.

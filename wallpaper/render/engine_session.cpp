@@ -65,7 +65,7 @@ void PrepareEngineSession(bool refresh) {
             const auto state =
                 ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile);
             if (state)
-                setenv("QT_SCALE_FACTOR", std::to_string(state->Scale).c_str(), 0);
+                setenv("QT_SCALE_FACTOR", std::to_string(state->Screens[0].Where.Scale).c_str(), 0);
         } catch (const std::exception&) {
             // said once the application runs
         }

@@ -3,7 +3,6 @@
 #include "calendar/page_format.h"
 #include "wallpaper/client/protocol.h"
 #include "wallpaper/render/deadlines.h"
-#include "wallpaper/render/png_encoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +28,9 @@ namespace {
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
 constexpr int RefusalGraceMs = 500;
+// The engine's bounds on how much larger or smaller it draws a page.
+constexpr double MinZoom = 0.25;
+constexpr double MaxZoom = 5;
 // The whole render, and the engine's teardown after it: past these the program ends itself.
 constexpr std::chrono::seconds RenderDeadline = protocol::RenderDeadline;
 constexpr std::chrono::seconds TeardownDeadline = protocol::EngineTeardownDeadline;
@@ -256,8 +258,8 @@ bool IsBlank(const QImage& image) {
 
 } // namespace
 
-Rendering RenderPage(const std::function<QString()>& source, QSize size, std::optional<QDate> today,
-                     bool showToday, bool readableText) {
+Rendering RenderPage(const std::function<QString()>& source, const std::vector<Canvas>& canvases,
+                     std::optional<QDate> today, bool showToday, bool readableText) {
     // Made first, so that it outlasts the engine's teardown.
     Deadline deadline(RenderDeadline, "The page could not be rendered within " +
                                           std::to_string(RenderDeadline.count()) + " seconds");
@@ -275,7 +277,8 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
         AddScript(*webPage, ClockScript(*today), QWebEngineScript::MainWorld);
     AddScript(*webPage, MarkerScript(), QWebEngineScript::ApplicationWorld);
     view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(size);
+    if (!canvases.empty())
+        view.resize(canvases.front().Size);
     view.show();
 
     // The engine is up: the page may be waited for now. Writing it reads the calendars, which
@@ -289,8 +292,6 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
     if (!file.isFile() || !file.isReadable())
         throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
     const std::string named = "The page " + page.toStdString();
-    deadline.Restart(RenderDeadline, named + " could not be rendered within " +
-                                         std::to_string(RenderDeadline.count()) + " seconds");
     const auto failure = [&](const std::string& why) {
         deadline.Restart(TeardownDeadline, named + " " + why);
         return std::runtime_error(named + " " + why);
@@ -308,48 +309,70 @@ Rendering RenderPage(const std::function<QString()>& source, QSize size, std::op
     };
     std::optional<bool> loaded;
     QObject::connect(webPage, &QWebEnginePage::loadFinished, &view, [&](bool ok) { loaded = ok; });
-    view.load(address);
-    if (!waitFor([&] { return loaded.has_value(); }, LoadTimeoutMs))
-        throw failure("did not load in time");
-    if (!*loaded) {
-        // A page that closes itself or leaves may end its load before the engine says why.
-        waitFor([] { return false; }, RefusalGraceMs);
-        throw failure("could not be loaded");
-    }
-
     // One pixel is all the waits need: grabbing the whole view each time would copy it.
     const auto topLeft = [&] { return view.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); };
-    if (!waitFor([&] { return topLeft() == Marker; }, PaintTimeoutMs))
-        throw failure("was not painted in time");
-    // A picture has no pointer: today's message is shown as resting on today would show it, by
-    // the page's own handler, with the page's clock. Then the marker goes.
-    const bool showMessage = showToday && !webPage->SawWrongMonth();
-    std::optional<int> leftOut;
-    webPage->runJavaScript(
-        QString("(function () {") + (showMessage ? ShowTodaysMessage : "") +
-            (readableText ? OutlineTexts : "") +
-            "const more = " + (showMessage ? FitTodaysMessage : "0") +
-            ";\ndocument.getElementById('dayvane-marker').remove();\nreturn more;\n})()",
-        QWebEngineScript::MainWorld, [&](const QVariant& more) { leftOut = more.toInt(); });
-    // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
-    // with the right image all the same.
-    waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);
+    // The view keeps its own device pixel ratio; a canvas of another scale is drawn zoomed, as
+    // the engine draws for a screen of that scale, at the canvas's device pixels.
+    const qreal viewScale = view.devicePixelRatioF();
 
-    waitFor([&] { return leftOut.has_value(); }, PaintTimeoutMs);
-    Rendering rendering{view.grab().toImage(),
-                        {},
-                        webPage->SawWrongMonth(),
-                        localFilesOnly.LeftOut(),
-                        leftOut.value_or(0)};
-    if (rendering.Image.isNull())
-        throw failure("rendered no image");
-    rendering.Png = std::async(std::launch::async, EncodePng, rendering.Image);
+    Rendering rendering;
+    for (const Canvas& canvas : canvases) {
+        const auto drawn = std::ranges::find(canvases, canvas);
+        if (drawn != canvases.begin() + static_cast<std::ptrdiff_t>(rendering.Images.size())) {
+            rendering.Images.push_back(
+                rendering.Images[static_cast<std::size_t>(drawn - canvases.begin())]);
+            continue;
+        }
+        deadline.Restart(RenderDeadline, named + " could not be rendered within " +
+                                             std::to_string(RenderDeadline.count()) + " seconds");
+        const double zoom = canvas.Scale / viewScale;
+        if (zoom < MinZoom || zoom > MaxZoom)
+            throw failure("cannot be drawn at a scale of " + std::to_string(canvas.Scale) +
+                          " beside a screen of " + std::to_string(viewScale));
+        view.resize((QSizeF(canvas.Size) * zoom).toSize());
+        webPage->setZoomFactor(zoom);
+
+        loaded.reset();
+        view.load(address);
+        if (!waitFor([&] { return loaded.has_value(); }, LoadTimeoutMs))
+            throw failure("did not load in time");
+        if (!*loaded) {
+            // A page that closes itself or leaves may end its load before the engine says why.
+            waitFor([] { return false; }, RefusalGraceMs);
+            throw failure("could not be loaded");
+        }
+        if (!waitFor([&] { return topLeft() == Marker; }, PaintTimeoutMs))
+            throw failure("was not painted in time");
+        // A picture has no pointer: today's message is shown as resting on today would show it,
+        // by the page's own handler, with the page's clock. Then the marker goes.
+        const bool showMessage = showToday && !webPage->SawWrongMonth();
+        std::optional<int> leftOut;
+        webPage->runJavaScript(
+            QString("(function () {") + (showMessage ? ShowTodaysMessage : "") +
+                (readableText ? OutlineTexts : "") +
+                "const more = " + (showMessage ? FitTodaysMessage : "0") +
+                ";\ndocument.getElementById('dayvane-marker').remove();\nreturn more;\n})()",
+            QWebEngineScript::MainWorld, [&](const QVariant& more) { leftOut = more.toInt(); });
+        // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
+        // with the right image all the same.
+        waitFor([&] { return topLeft() != Marker; }, PaintTimeoutMs);
+        waitFor([&] { return leftOut.has_value(); }, PaintTimeoutMs);
+
+        QImage image = view.grab().toImage();
+        if (image.isNull())
+            throw failure("rendered no image");
+        image.setDevicePixelRatio(canvas.Scale);
+        rendering.Images.push_back(std::move(image));
+        rendering.MessageLeftOut = std::max(rendering.MessageLeftOut, leftOut.value_or(0));
+    }
+    rendering.NotForThisMonth = webPage->SawWrongMonth();
+    rendering.LeftOut = localFilesOnly.LeftOut();
     deadline.Restart(TeardownDeadline, named + " was rendered, but the engine did not stop");
     return rendering;
 }
 
-Rendering RenderForRun(const RenderRequest& request, const StatusFunction& status,
-                       const std::function<QString()>& source) {
+Rendering RenderForRun(const RenderRequest& request, const std::vector<Canvas>& canvases,
+                       const StatusFunction& status, const std::function<QString()>& source) {
     QString page;
     Rendering rendering = RenderPage(
         [&] {
@@ -357,8 +380,8 @@ Rendering RenderForRun(const RenderRequest& request, const StatusFunction& statu
             status("Rendering " + page + " ...");
             return page;
         },
-        request.Size, request.Today, request.ShowToday, request.ReadableText);
-    if (IsBlank(rendering.Image))
+        canvases, request.Today, request.ShowToday, request.ReadableText);
+    if (std::ranges::any_of(rendering.Images, IsBlank))
         throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)
         status(Warning("Left out of the page, as it is not a regular file: " + file));

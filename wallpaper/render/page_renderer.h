@@ -2,7 +2,6 @@
 
 #include "wallpaper/render/request.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QImage>
 #include <QSize>
@@ -10,39 +9,45 @@
 #include <QStringList>
 
 #include <functional>
-#include <future>
 #include <optional>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
+// A size to draw a page at: CSS pixels, and the device pixels to each.
+struct Canvas {
+    QSize Size;
+    double Scale = 1;
+
+    bool operator==(const Canvas&) const = default;
+};
+
 struct Rendering {
-    QImage Image;
-    // The image as a PNG file holds it, encoded off the main thread while the engine is taken
-    // down.
-    std::future<QByteArray> Png;
+    // One for each canvas asked for, in order, at its size in device pixels and its scale.
+    std::vector<QImage> Images;
     // The page's script said "Incorrect Month for Calender !": no day is highlighted.
     bool NotForThisMonth = false;
     // Files the page names that could hold up a render for ever (pipes, devices): left out.
     QStringList LeftOut;
-    // The lines of today's message that did not fit on the screen, as its last line counts them
-    // ("+N more"); 0 where all of it shows.
+    // The most lines of today's message that did not fit on a canvas, as its last line counts
+    // them ("+N more"); 0 where all of it shows.
     int MessageLeftOut = 0;
 };
 
-// Renders a page as a browser shows it, its script run, at `size` CSS pixels and the screen's
-// device pixel ratio, and returns the image once it is fully painted. `page` gives the page's
+// Renders a page as a browser shows it, its script run, on each canvas in turn with the engine
+// started once, and returns the images once each is fully painted. `page` gives the page's
 // file once the engine is up, so that what makes the page can run while the engine starts. `today`
 // stands in for the clock the page's script reads. Raises std::runtime_error when the page cannot
 // be loaded or painted. Today's message shows as resting on today would show it, unless `showToday`
 // is false; every text is outlined to read over any picture where `readableText` says so.
-Rendering RenderPage(const std::function<QString()>& page, QSize size,
+Rendering RenderPage(const std::function<QString()>& page, const std::vector<Canvas>& canvases,
                      std::optional<QDate> today = {}, bool showToday = true,
                      bool readableText = true);
 
-// RenderPage for a run: the page `page` gives rendered as the request asks, each step said, and
-// what the page leaves out or does not highlight said too. Raises std::runtime_error, as
-// RenderPage does, and when the page rendered blank.
-Rendering RenderForRun(const RenderRequest& request, const StatusFunction& status,
-                       const std::function<QString()>& page);
+// RenderPage for a run: the page `page` gives rendered as the request asks on each canvas, each
+// step said, and what the page leaves out or does not highlight said too. Raises
+// std::runtime_error, as RenderPage does, and when the page rendered blank.
+Rendering RenderForRun(const RenderRequest& request, const std::vector<Canvas>& canvases,
+                       const StatusFunction& status, const std::function<QString()>& page);
 
 } // namespace dayvane::wallpaper

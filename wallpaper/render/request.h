@@ -2,14 +2,15 @@
 
 #include "calendar/generate_inputs.h"
 #include "wallpaper/client/protocol.h"
+#include "wallpaper/screens/screen.h"
 
 #include <QDate>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
@@ -26,7 +27,8 @@ inline QString Warning(const QString& text) {
 // A page to render, and what the background shows with it.
 struct RenderRequest {
     QString Page;
-    QSize Size; // CSS pixels; the screen's device pixel ratio multiplies them
+    // The screens to render for, the first screen's first: the session's, or one size for all.
+    std::vector<Screen> Screens;
     std::optional<QDate> Today;
     // What the page was written with, where it is known: the background then shows each month
     // as that page would have it.

@@ -17,11 +17,15 @@ void Remove(const fs::path& file) noexcept {
 } // namespace
 
 PendingSet::PendingSet(const Places& places, const State& next,
-                       const std::optional<calendar::GenerateInputs>& inputs, std::string_view png,
-                       std::string_view thumbnailPng)
+                       const std::optional<calendar::GenerateInputs>& inputs,
+                       const std::vector<std::string_view>& pngs, std::string_view thumbnailPng)
     : places_(places), next_(next), inputs_(inputs), pending_(places.NewPendingFile()) {
     try {
-        platform::SaveFile(next.Image, png, "write the image");
+        const std::vector<std::string> images = next.Images();
+        if (images.size() != pngs.size())
+            throw std::logic_error("each image is kept with its own file");
+        for (std::size_t n = 0; n < images.size(); ++n)
+            platform::SaveFile(images[n], pngs[n], "write the image");
         platform::SaveFile(ThumbnailOf(next.Image), thumbnailPng, "write the image",
                            platform::Readers::OwnerOnly);
         WriteState(pending_, next);
@@ -54,7 +58,8 @@ void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
 }
 
 void PendingSet::Remove() const noexcept {
-    wallpaper::Remove(next_.Image);
+    for (const std::string& image : next_.Images())
+        wallpaper::Remove(image);
     wallpaper::Remove(ThumbnailOf(next_.Image));
     wallpaper::Remove(pending_);
     wallpaper::Remove(Places::InputsOf(pending_));

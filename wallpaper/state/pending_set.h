@@ -7,20 +7,22 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
-// A set under way: its image and its state (with the page's inputs, where given) on disk for
+// A set under way: its images and its state (with the page's inputs, where given) on disk for
 // good before the desktop is pointed at the image, in a pending state of its own that the next
 // run reads as "the desktop may show this". Unless it is committed or kept, it takes all of it
 // away again when it goes.
 class PendingSet {
 public:
-    // Saves the image, its thumbnail and the pending state; raises platform::FileError, with
-    // nothing left, when any cannot be kept.
+    // Saves the images (`pngs`, in the order of next.Images()), the thumbnail of the one for all
+    // screens and the pending state; raises platform::FileError, with nothing left, when any
+    // cannot be kept.
     PendingSet(const Places& places, const State& next,
-               const std::optional<calendar::GenerateInputs>& inputs, std::string_view png,
-               std::string_view thumbnailPng);
+               const std::optional<calendar::GenerateInputs>& inputs,
+               const std::vector<std::string_view>& pngs, std::string_view thumbnailPng);
     ~PendingSet();
     PendingSet(const PendingSet&) = delete;
     PendingSet& operator=(const PendingSet&) = delete;

@@ -4,6 +4,7 @@
 #include "platform/saved_file.h"
 #include "wallpaper/client/route.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -17,18 +18,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A state is a few lines of paths; anything longer is not one.
-constexpr std::size_t MaxStateBytes = 8 * 1024;
+// A state is a few lines of paths, a few for each screen; anything longer is not one.
+constexpr std::size_t MaxStateBytes = 64 * 1024;
 
 DamagedState Damaged(const fs::path& file, const std::string& why) {
     return DamagedState("The state file " + file.string() + " is damaged: " + why);
 }
 
-bool ParseSize(const std::string& text, State& state) {
+bool Sound(const Screen& screen) {
+    return !SizeProblem(screen.Width, screen.Height, screen.Scale);
+}
+
+// "WIDTHxHEIGHT@SCALE", which states of one screen have.
+bool ParseSize(const std::string& text, Screen& screen) {
     char end = 0;
-    return std::sscanf(text.c_str(), "%dx%d@%lf%c", &state.Width, &state.Height, &state.Scale,
+    return std::sscanf(text.c_str(), "%dx%d@%lf%c", &screen.Width, &screen.Height, &screen.Scale,
                        &end) == 3 &&
-           !SizeProblem(state.Width, state.Height, state.Scale);
+           Sound(screen);
+}
+
+// "WIDTHxHEIGHT@SCALE+X+Y NAME": a screen's size, its place in the layout, and its name.
+bool ParseScreen(const std::string& text, Screen& screen) {
+    int named = -1;
+    std::sscanf(text.c_str(), "%dx%d@%lf%d%d%n", &screen.Width, &screen.Height, &screen.Scale,
+                &screen.X, &screen.Y, &named);
+    const auto blank = static_cast<std::size_t>(named);
+    if (named < 0 || blank >= text.size() || text[blank] != ' ' || !Sound(screen))
+        return false;
+    screen.Name = text.substr(blank + 1);
+    return true;
+}
+
+std::string ScreenLine(const Screen& screen) {
+    std::ostringstream line;
+    line << screen.Width << 'x' << screen.Height << '@' << screen.Scale << std::showpos << screen.X
+         << screen.Y << std::noshowpos << ' ' << screen.Name;
+    return line.str();
 }
 
 bool ParseTime(const std::string& text, std::int64_t& seconds) {
@@ -37,6 +62,15 @@ bool ParseTime(const std::string& text, std::int64_t& seconds) {
 }
 
 } // namespace
+
+std::vector<std::string> State::Images() const {
+    std::vector<std::string> images = {Image};
+    for (const ScreenImage& screen : Screens) {
+        if (std::ranges::find(images, screen.Image) == images.end())
+            images.push_back(screen.Image);
+    }
+    return images;
+}
 
 std::optional<std::string> SizeProblem(int width, int height, double scale) {
     if (!std::isfinite(scale) || scale < MinScale || scale > MaxScale) {
@@ -66,7 +100,7 @@ std::optional<State> ReadState(const fs::path& file) {
     const std::string& bytes = content.Text;
 
     State state;
-    bool sized = false;
+    std::optional<Screen> single; // a state of one screen gives its size alone
     std::istringstream lines(bytes);
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
@@ -80,8 +114,18 @@ std::optional<State> ReadState(const fs::path& file) {
             state.Desktop = value;
         else if (key == "image")
             state.Image = value;
-        else if (key == "size")
-            sized = ParseSize(value, state);
+        else if (key == "size") {
+            if (!ParseSize(value, single.emplace()))
+                throw Damaged(file, "its size is out of bounds");
+        } else if (key == "screen") {
+            if (!ParseScreen(value, state.Screens.emplace_back().Where))
+                throw Damaged(file, "a screen's size is out of bounds");
+        } else if (key == "screen-image") {
+            if (state.Screens.empty() || !value.starts_with('/'))
+                throw Damaged(file, "it names an image for no screen");
+            state.Screens.back().Image = value;
+        } else if (key == "users-options")
+            state.UsersOptions = value;
         else if (key == "timer")
             state.DailyRefresh = value == "enabled"        ? State::Refresh::On
                                  : value == "no-manager"   ? State::Refresh::NoManager
@@ -96,19 +140,33 @@ std::optional<State> ReadState(const fs::path& file) {
         throw Damaged(file, "it names no page or no image");
     if (!RouteNamed(state.Desktop))
         throw Damaged(file, "it names no desktop that can be set");
-    if (!sized)
-        throw Damaged(file, "its size is missing or out of bounds");
+    if (state.Screens.empty() && single)
+        state.Screens.push_back({*single, state.Image});
+    if (state.Screens.empty())
+        throw Damaged(file, "its size is missing");
+    if (std::ranges::any_of(state.Screens, [](const ScreenImage& s) { return s.Image.empty(); }))
+        throw Damaged(file, "a screen has no image");
     return state;
 }
 
 void WriteState(const fs::path& file, const State& state) {
-    for (const std::string* value : {&state.Page, &state.Desktop, &state.Image}) {
+    std::vector<const std::string*> values = {&state.Page, &state.Desktop, &state.Image,
+                                              &state.UsersOptions};
+    for (const ScreenImage& screen : state.Screens) {
+        values.push_back(&screen.Where.Name);
+        values.push_back(&screen.Image);
+    }
+    for (const std::string* value : values) {
         if (value->find('\n') != std::string::npos)
-            throw std::runtime_error("A path with a line break cannot be kept: " + *value);
+            throw std::runtime_error("A name with a line break cannot be kept: " + *value);
     }
     std::ostringstream text;
-    text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image
-         << "\nsize=" << state.Width << 'x' << state.Height << '@' << state.Scale << "\ntimer="
+    text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image;
+    for (const ScreenImage& screen : state.Screens)
+        text << "\nscreen=" << ScreenLine(screen.Where) << "\nscreen-image=" << screen.Image;
+    if (!state.UsersOptions.empty())
+        text << "\nusers-options=" << state.UsersOptions;
+    text << "\ntimer="
          << (state.DailyRefresh == State::Refresh::On            ? "enabled"
              : state.DailyRefresh == State::Refresh::NoManager   ? "no-manager"
              : state.DailyRefresh == State::Refresh::UsersChoice ? "users-choice"

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "wallpaper/screens/screen.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
@@ -27,10 +30,12 @@ public:
 struct State {
     std::string Page;    // the page last set, an absolute path
     std::string Desktop; // the route's name
-    std::string Image;   // the image now shown
-    int Width = 0;       // the page's size in CSS pixels, and the device pixels to each
-    int Height = 0;
-    double Scale = 1;
+    std::string Image;   // the image now shown: the one for all screens (see Backdrop)
+    // Each screen the page was rendered for, and its image; never empty.
+    std::vector<ScreenImage> Screens;
+    // How the desktop placed its picture before our first set, where the set changes it (to
+    // span one image across the screens), to be put back once ours is no longer shown.
+    std::string UsersOptions;
     // The daily refresh: off (never started, or stopped), on, waiting for the user's service
     // manager, which did not answer when it was to be started, or stopped because the user chose
     // another background on the desktop.
@@ -41,6 +46,10 @@ struct State {
     // When the desktop was pointed at the image, in seconds since 1970; 0 where a state of an
     // earlier version does not say.
     std::int64_t SetAt = 0;
+
+    Backdrop Shown() const { return {Screens, Image}; }
+    // Every image the desktop may show: the one for all, and each screen's.
+    std::vector<std::string> Images() const;
 
     bool RefreshRuns() const {
         return DailyRefresh == Refresh::On || DailyRefresh == Refresh::NoManager;
