@@ -21,15 +21,15 @@ int PixelsNear(const QImage& image, QRect area, QRgb colour) {
     return count;
 }
 
-QRect DayBox(calendar::Month month, int year, int day, int scale) {
+QRect DayBox(calendar::Month month, int year, int day, int scale, QSize page) {
     const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
     const calendar::MonthLayout layout = calendar::MakeMonthLayout(
         month, year, calendar::Position::TopLeft,
         calendar::WeekdayOfFirst(month, year, calendar::DateOrder::YearMonthDay, dates));
     for (const calendar::DayCell& cell : calendar::DayCells(layout)) {
         if (cell.Day == day) {
-            const int left = std::stoi(std::string(cell.Left)) * 1024 / 100;
-            const int top = std::stoi(std::string(cell.Top)) * 768 / 100;
+            const int left = std::stoi(std::string(cell.Left)) * page.width() / 100;
+            const int top = std::stoi(std::string(cell.Top)) * page.height() / 100;
             return QRect(left * scale, top * scale, 60 * scale, 36 * scale);
         }
     }

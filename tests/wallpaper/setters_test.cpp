@@ -1,6 +1,7 @@
 // dayvane-wallpaper PAGE, --refresh and --stop against each desktop's tool: the real gsettings
 // and xfconf where they run headless, stand-ins that note their calls for the rest.
 #include "tests/wallpaper/companion.h"
+#include "tests/wallpaper/page_pixels.h"
 #include "wallpaper/desktop_setter.h"
 #include "wallpaper/desktops/family.h"
 #include "wallpaper/state/places.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,6 +81,33 @@ protected:
     CompanionSession session_;
     QString page_;
 };
+
+// Two screens side by side: a portrait one, and one at twice its pixels a little lower.
+const QString TwoScreens =
+    R"({"screens": [{"name": "Left", "x": 0, "y": 0, "width": 768, "height": 1024,)"
+    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+    R"( {"name": "Right", "x": 768, "y": 128, "width": 1024, "height": 768,)"
+    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})";
+const wallpaper::Screen LeftScreen = {"Left", 0, 0, 768, 1024, 1};
+const wallpaper::Screen RightScreen = {"Right", 768, 128, 1024, 768, 2};
+
+void UseScreens(CompanionSession& session, const QString& layout) {
+    WriteBytes(session.Path() / "screen.json", layout.toStdString());
+}
+
+// How many days of February 2015 show whole on the image, on the screen at `place` (in the
+// image's pixels) of `page` CSS pixels drawn `scale` times: each day's number in the date colour,
+// or in the title's on Sundays.
+int DaysShown(const QImage& image, QPoint place, QSize page, int scale) {
+    int shown = 0;
+    for (int day = 1; day <= 28; ++day) {
+        const QRect box = DayBox(Month::February, 2015, day, scale, page).translated(place);
+        if (image.rect().contains(box) &&
+            PixelsNear(image, box, Lime) + PixelsNear(image, box, Red) > 20 * scale)
+            ++shown;
+    }
+    return shown;
+}
 
 TEST_F(GnomeSession, SetsBothPictureKeysAndTheOptions) {
     const CompanionRun run = session_.Run({page_});
@@ -290,6 +319,60 @@ TEST_F(GnomeSession, ABackgroundChosenOnTheDesktopStopsTheRefresh) {
     EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::State::Refresh::On);
 }
 
+// Several screens: one image of each screen's calendar at its place, spanned across them, at the
+// larger scale so that no screen's part is blown up; the user's own placing is kept.
+TEST_F(GnomeSession, SpansOneImageWithEachScreensCalendarWholeAtItsPlace) {
+    UseScreens(session_, TwoScreens);
+    const CompanionRun run = session_.Run({page_});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const wallpaper::State state = StateOf(session_);
+    EXPECT_EQ(state.Screens, (std::vector<wallpaper::ScreenImage>{{LeftScreen, state.Image},
+                                                                  {RightScreen, state.Image}}));
+    EXPECT_EQ(session_.Images(), std::vector<fs::path>{state.Image});
+    EXPECT_EQ(Key("picture-uri"),
+              "'" + QString::fromStdString(wallpaper::FileUri(state.Image)) + "'");
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+    EXPECT_EQ(state.UsersOptions, "'zoom'");
+
+    const QImage whole(QString::fromStdString(state.Image));
+    ASSERT_EQ(whole.size(), QSize(768 + 1024, 1024) * 2);
+    EXPECT_EQ(DaysShown(whole, {0, 0}, {768, 1024}, 2), 28);
+    EXPECT_EQ(DaysShown(whole, QPoint(768, 128) * 2, {1024, 768}, 2), 28);
+    // What no screen covers is plain: above the right screen.
+    EXPECT_EQ(PixelsNear(whole, QRect(768 * 2, 0, 1024 * 2, 128 * 2), qRgb(0, 0, 0)),
+              1024 * 2 * 128 * 2);
+}
+
+// Once the user chooses a background of their own, it is placed as they had theirs placed
+// before ours was spanned.
+TEST_F(GnomeSession, TheUsersOwnPlacingComesBackWithTheirOwnBackground) {
+    SetKey("picture-options", "'centered'");
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+    SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
+
+    const CompanionRun refresh = session_.Run({"--refresh"});
+
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_EQ(Key("picture-options"), "'centered'");
+    EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/mine.png'");
+}
+
+TEST_F(GnomeSession, StopLeavesOursSpannedAndGivesTheUsersOwnItsPlacingBack) {
+    SetKey("picture-options", "'scaled'");
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+
+    SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
+    ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
+    EXPECT_EQ(Key("picture-options"), "'scaled'");
+}
+
 // A page set without what it was written with says what no longer follows.
 TEST_F(GnomeSession, APageSetWithoutItsInputsSaysItStaysInItsMonth) {
     const CompanionRun run = session_.Run({page_});
@@ -355,12 +438,11 @@ TEST_P(StandInDesktop, CallsTheDesktopsToolWithTheImage) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, StandInDesktop,
     testing::Values(
-        StandInCase{"KdePlasma",
-                    "KDE",
-                    "plasma-apply-wallpaperimage",
-                    {"plasma-apply-wallpaperimage", "IMAGE"}},
-        StandInCase{
-            "Sway", "sway", "swaymsg", {"swaymsg", "output", "*", "bg", "\"'IMAGE'\"", "fill"}},
+        StandInCase{"Sway",
+                    "sway",
+                    "swaymsg",
+                    {"swaymsg", "output", "*", "bg", "\"'IMAGE'\"", "fill", ";", "output",
+                     "\"Screen\"", "bg", "\"'IMAGE'\"", "fill"}},
         StandInCase{"Lxqt",
                     "LXQt",
                     "pcmanfm-qt",
@@ -368,19 +450,68 @@ INSTANTIATE_TEST_SUITE_P(
         StandInCase{"Cinnamon",
                     "X-Cinnamon",
                     "gsettings",
-                    {"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri",
+                    {"gsettings", "get", "org.cinnamon.desktop.background", "picture-options",
+                     "gsettings", "set", "org.cinnamon.desktop.background", "picture-uri",
                      "file://IMAGE", "gsettings", "set", "org.cinnamon.desktop.background",
                      "picture-options", "zoom"}},
         StandInCase{"Mate",
                     "MATE",
                     "gsettings",
-                    {"gsettings", "set", "org.mate.background", "picture-filename", "IMAGE",
-                     "gsettings", "set", "org.mate.background", "picture-options", "zoom"}}),
+                    {"gsettings", "get", "org.mate.background", "picture-options", "gsettings",
+                     "set", "org.mate.background", "picture-filename", "IMAGE", "gsettings", "set",
+                     "org.mate.background", "picture-options", "zoom"}}),
     [](const testing::TestParamInfo<StandInCase>& param) { return param.param.Name; });
+
+// Plasma's shell is sent one script that gives each screen's desktop its own image, found by
+// the screen's place and size.
+TEST(StandInDesktop, PlasmaIsSentOneScriptForEveryScreen) {
+    CompanionSession session;
+    UseScreens(session, TwoScreens);
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("dbus-send");
+    session.AddTool("plasma-apply-wallpaperimage");
+    const CompanionRun run =
+        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const wallpaper::State state = StateOf(session);
+    ASSERT_EQ(state.Screens.size(), 2u);
+    const std::vector<std::string> calls = session.ToolCalls();
+    ASSERT_GE(calls.size(), 7u);
+    EXPECT_EQ(calls[0], "dbus-send");
+    EXPECT_EQ(calls[5], "org.kde.PlasmaShell.evaluateScript");
+    const std::string script = calls[6];
+    EXPECT_TRUE(script.starts_with(
+        "string:var screens = [[0,0,768,1024,\"" + wallpaper::FileUri(state.Screens[0].Image) +
+        "\"],[768,128,1024,768,\"" + wallpaper::FileUri(state.Screens[1].Image) + "\"],];"))
+        << script;
+    EXPECT_EQ(std::ranges::count(calls, "plasma-apply-wallpaperimage"), 0);
+    EXPECT_EQ(QImage(QString::fromStdString(state.Screens[1].Image)).size(), QSize(2048, 1536));
+}
+
+// A shell that refuses scripts (its desktop locked) is set by its own tool, the first screen's
+// image on every screen.
+TEST(StandInDesktop, PlasmaRefusingTheScriptIsSetByItsTool) {
+    CompanionSession session;
+    UseScreens(session, TwoScreens);
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("dbus-send", "echo 'Error org.kde.plasmashell.Error: Widgets are locked' >&2; "
+                                 "exit 1");
+    session.AddTool("plasma-apply-wallpaperimage");
+    const CompanionRun run =
+        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    std::vector<std::string> calls = CallsWithImage(session);
+    calls.erase(calls.begin(), std::ranges::find(calls, "plasma-apply-wallpaperimage"));
+    calls.erase(std::ranges::find(calls, "systemctl"), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"plasma-apply-wallpaperimage", "IMAGE"}));
+}
 
 TEST(StandInDesktop, ARefusingToolFailsWithItsComplaintAndKeepsNothing) {
     CompanionSession session;
     session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("dbus-send", "exit 1");
     session.AddTool("plasma-apply-wallpaperimage",
                     "echo 'The Plasma shell is not running' >&2; exit 1");
 
@@ -413,17 +544,19 @@ TEST(StandInDesktop, NoRouteAtAllIsReported) {
 // The steps, run in an Xfce session of its own: xfconfd started on a bus of the session's own,
 // with two monitors' last-image properties already there ($FIRST and $SECOND), the program as
 // $SET and a page as $PAGE. Gives what they print.
-QString InXfce(CompanionSession& session, const QString& steps) {
+QString InXfce(CompanionSession& session, const QString& steps,
+               const QString& first = "monitorHDMI-1/workspace0",
+               const QString& second = "monitoreDP-1/workspace1") {
     session.Set("XDG_CURRENT_DESKTOP", "XFCE");
     const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
     const QString script = QString("set -e\n"
-                                   "FIRST=/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
-                                   "SECOND=/backdrop/screen0/monitoreDP-1/workspace1/last-image\n"
+                                   "FIRST=/backdrop/screen0/%3/last-image\n"
+                                   "SECOND=/backdrop/screen0/%4/last-image\n"
                                    "SET=\"%1\"\nPAGE=\"%2\"\n"
                                    "for p in $FIRST $SECOND; do\n"
                                    "  xfconf-query -c xfce4-desktop -p $p -n -t string -s old\n"
                                    "done\n")
-                               .arg(DAYVANE_WALLPAPER_PROGRAM, page) +
+                               .arg(DAYVANE_WALLPAPER_PROGRAM, page, first, second) +
                            steps;
     return Output(session, "dbus-run-session", {"--", "sh", "-c", script});
 }
@@ -445,6 +578,30 @@ TEST(XfceSession, SetsEveryLastImageProperty) {
     EXPECT_EQ(output, image + "\n" + image + "\n5");
 }
 
+// Each monitor is given its own screen's image, at that screen's size and scale.
+TEST(XfceSession, EachMonitorNamesItsOwnScreensImage) {
+    CompanionSession session;
+    UseScreens(session, TwoScreens);
+    const QStringList lines = InXfce(session,
+                                     "\"$SET\" \"$PAGE\"\n"
+                                     "xfconf-query -c xfce4-desktop -p $FIRST\n"
+                                     "xfconf-query -c xfce4-desktop -p $SECOND\n",
+                                     "monitorLeft/workspace0", "monitorRight/workspace0")
+                                  .split("\n");
+    const QStringList shown = lines.mid(lines.size() - 2);
+
+    const wallpaper::State state = StateOf(session);
+    ASSERT_EQ(state.Screens.size(), 2u) << shown.join("\n").toStdString();
+    EXPECT_EQ(state.Screens[0].Where, LeftScreen);
+    EXPECT_EQ(state.Screens[1].Where, RightScreen);
+    const QStringList images = {QString::fromStdString(state.Screens[0].Image),
+                                QString::fromStdString(state.Screens[1].Image)};
+    EXPECT_EQ(shown, images);
+    EXPECT_EQ(QImage(images[0]).size(), QSize(768, 1024));
+    EXPECT_EQ(QImage(images[1]).size(), QSize(2048, 1536));
+    EXPECT_EQ(session.Images().size(), 2u);
+}
+
 // A background picked in Xfce's own settings, on one monitor, wins over the refresh.
 TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     CompanionSession session;
@@ -464,15 +621,20 @@ TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     EXPECT_EQ(StateOf(session).DailyRefresh, wallpaper::State::Refresh::UsersChoice);
 }
 
-// The command line of the swaybg of the session whose runtime folder is `runtime`, once it is
-// the one expected or the time is up. sway starts swaybg through a double fork, so its parent
-// is not sway; its environment names the session's own runtime folder, which no other
+// The command line of the swaybg of the session whose runtime folder is `runtime`, once it
+// holds each of the expected parts or the time is up. sway starts swaybg through a double fork, so
+// its parent is not sway; its environment names the session's own runtime folder, which no other
 // session's swaybg has.
-std::string SwaybgOf(const fs::path& runtime, const std::string& expected) {
+std::string SwaybgOf(const fs::path& runtime, const std::vector<std::string>& expected) {
     const std::string ownSession = "XDG_RUNTIME_DIR=" + runtime.string() + '\0';
     std::string found;
+    const auto holdsAll = [&] {
+        return std::ranges::all_of(expected, [&](const std::string& part) {
+            return found.find(part) != std::string::npos;
+        });
+    };
     const QDeadlineTimer drawn(10000);
-    while (found != expected && !drawn.hasExpired()) {
+    while ((found.empty() || !holdsAll()) && !drawn.hasExpired()) {
         for (const auto& entry : fs::directory_iterator("/proc")) {
             const std::string command = ReadBytes(entry.path() / "cmdline");
             if (command.starts_with("swaybg") &&
@@ -495,9 +657,6 @@ fs::path Named(const fs::path& folder, const std::string& start, const std::stri
     return {};
 }
 
-// A Wayland-only session of the test's own: a headless sway without X, whose background is
-// drawn by swaybg. The images go to a folder whose name sway would split or run as a command
-// if it were not quoted for it.
 // sway named but not reachable (no SWAYSOCK): its tool's complaint reads as words.
 TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
     CompanionSession session;
@@ -514,63 +673,136 @@ TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
     EXPECT_FALSE(run.Errors.contains("[ERROR]")) << run.Errors.toStdString();
 }
 
-TEST(SwaySession, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
-    CompanionSession session;
-    const QString page = QString::fromStdString(session.WritePage(Month::May, 2015));
-    const fs::path runtime = session.Path() / "runtime";
-    const fs::path data = session.Path() / "data a b'c\"d$(touch x)`touch y`\\e";
-    fs::create_directories(data);
-    WriteBytes(session.Path() / "sway.conf", "xwayland disable\n");
-    session.Set("XDG_DATA_HOME", Text(data));
-    session.Set("XDG_CURRENT_DESKTOP", "sway");
-    session.Set("WLR_BACKENDS", "headless");
-    session.Set("WLR_RENDERER", "pixman");
-    session.Set("WLR_LIBINPUT_NO_DEVICES", "1");
-    session.Unset("QT_QPA_PLATFORM");
-    session.Unset("DISPLAY");
-    session.DropRoot();
-    QProcess sway;
-    session.Start(sway, "sway", {"--config", Text(session.Path() / "sway.conf")});
-    const auto stopSway = qScopeGuard([&] {
-        sway.terminate();
-        sway.waitForFinished();
-    });
-    fs::path ipc, wayland;
-    const QDeadlineTimer deadline(10000);
-    while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
-           sway.state() != QProcess::NotRunning) {
-        ipc = Named(runtime, "sway-ipc.", ".lock");
-        wayland = Named(runtime, "wayland-", ".lock");
-        QThread::msleep(20);
+class HeadlessSway : public testing::Test {
+protected:
+    HeadlessSway() {
+        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\n");
+        session_.Set("XDG_CURRENT_DESKTOP", "sway");
+        session_.Set("WLR_BACKENDS", "headless");
+        session_.Set("WLR_RENDERER", "pixman");
+        session_.Set("WLR_LIBINPUT_NO_DEVICES", "1");
+        session_.Unset("QT_QPA_PLATFORM");
+        session_.Unset("DISPLAY");
     }
-    ASSERT_FALSE(ipc.empty() || wayland.empty()) << sway.readAllStandardError().toStdString();
-    session.Set("SWAYSOCK", Text(ipc));
-    session.Set("WAYLAND_DISPLAY", Text(wayland.filename()));
+
+    ~HeadlessSway() override {
+        sway_.terminate();
+        sway_.waitForFinished();
+    }
+
+    // Starts sway with `outputs` headless outputs, once the session's folders are all made.
+    void Start(int outputs) {
+        session_.Set("WLR_HEADLESS_OUTPUTS", QString::number(outputs));
+        session_.DropRoot();
+        session_.Start(sway_, "sway", {"--config", Text(session_.Path() / "sway.conf")});
+        fs::path ipc, wayland;
+        const QDeadlineTimer deadline(10000);
+        while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
+               sway_.state() != QProcess::NotRunning) {
+            ipc = Named(Runtime(), "sway-ipc.", ".lock");
+            wayland = Named(Runtime(), "wayland-", ".lock");
+            QThread::msleep(20);
+        }
+        ASSERT_FALSE(ipc.empty() || wayland.empty()) << sway_.readAllStandardError().toStdString();
+        session_.Set("SWAYSOCK", Text(ipc));
+        session_.Set("WAYLAND_DISPLAY", Text(wayland.filename()));
+    }
+
+    fs::path Runtime() const { return session_.Path() / "runtime"; }
+
+    QString Swaymsg(const QStringList& arguments) const {
+        return Output(session_, "swaymsg", arguments);
+    }
+
+    // The outputs' sizes in device pixels, by name.
+    std::map<QString, QSize> OutputSizes() const {
+        std::map<QString, QSize> sizes;
+        const QString outputs = Swaymsg({"-t", "get_outputs", "-r"});
+        auto found =
+            QRegularExpression(
+                R"re("name": "([^"]+)"[\s\S]*?"current_mode": \{\s*"width": (\d+),\s*"height": (\d+))re")
+                .globalMatch(outputs);
+        while (found.hasNext()) {
+            const auto output = found.next();
+            sizes[output.captured(1)] = {output.captured(2).toInt(), output.captured(3).toInt()};
+        }
+        return sizes;
+    }
+
+    CompanionSession session_;
+    QProcess sway_;
+};
+
+// A Wayland-only session of the test's own: a headless sway without X, whose background is
+// drawn by swaybg. The images go to a folder whose name sway would split or run as a command
+// if it were not quoted for it.
+TEST_F(HeadlessSway, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    const fs::path data = session_.Path() / "data a b'c\"d$(touch x)`touch y`\\e";
+    fs::create_directories(data);
+    session_.Set("XDG_DATA_HOME", Text(data));
+    Start(1);
 
     // The window starts where only Wayland is.
     QProcess window;
-    session.Start(window, DAYVANE_WINDOW_PROGRAM, {});
+    session_.Start(window, DAYVANE_WINDOW_PROGRAM, {});
     EXPECT_FALSE(window.waitForFinished(2000))
         << "the window ended with " << window.exitCode() << ": "
         << window.readAllStandardError().toStdString();
     window.kill();
     window.waitForFinished();
 
-    const CompanionRun run = session.Run({page});
+    const CompanionRun run = session_.Run({page});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
-    const std::string image = StateOf(session).Image;
+    const std::string image = StateOf(session_).Image;
     EXPECT_EQ(fs::path(image).parent_path(), data / "dayvane");
-    const std::string expected = "swaybg\0-o\0*\0-i\0"s + image + "\0-m\0fill\0"s;
-    EXPECT_EQ(SwaybgOf(runtime, expected), expected);
-    EXPECT_FALSE(fs::exists(session.Path() / "x") || fs::exists(session.Path() / "y"));
-    const QString outputs = Output(session, "swaymsg", {"-t", "get_outputs", "-r"});
-    const auto width =
-        QRegularExpression(R"("current_mode": \{\s*"width": (\d+),\s*"height": (\d+))")
-            .match(outputs);
-    ASSERT_TRUE(width.hasMatch()) << outputs.toStdString();
-    EXPECT_EQ(QImage(QString::fromStdString(image)).size(),
-              QSize(width.captured(1).toInt(), width.captured(2).toInt()));
+    const std::vector<std::string> expected = {"\0-o\0*\0-i\0"s + image + "\0-m\0fill\0"s,
+                                               "\0-o\0HEADLESS-1\0-i\0"s + image + "\0-m\0fill\0"s};
+    const std::string drawn = SwaybgOf(Runtime(), expected);
+    for (const std::string& part : expected)
+        EXPECT_NE(drawn.find(part), std::string::npos) << drawn;
+    EXPECT_FALSE(fs::exists(session_.Path() / "x") || fs::exists(session_.Path() / "y"));
+    const std::map<QString, QSize> sizes = OutputSizes();
+    ASSERT_EQ(sizes.size(), 1u) << Swaymsg({"-t", "get_outputs", "-r"}).toStdString();
+    EXPECT_EQ(QImage(QString::fromStdString(image)).size(), sizes.begin()->second);
+}
+
+// Outputs of different sizes and scales: each is given an image at its own size in device
+// pixels; an output added while the session runs is followed by the next refresh.
+TEST_F(HeadlessSway, EachOutputGetsAnImageAtItsOwnSizeAndScale) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    Start(2);
+    Swaymsg({"output", "HEADLESS-1", "mode", "1280x720", "position", "0", "0"});
+    Swaymsg({"output", "HEADLESS-2", "mode", "1920x1200", "scale", "2", "position", "1280", "0"});
+
+    const CompanionRun run = session_.Run({page});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const wallpaper::State state = StateOf(session_);
+    ASSERT_EQ(state.Screens.size(), 2u) << run.Output.toStdString();
+    std::map<std::string, wallpaper::ScreenImage> screens;
+    for (const wallpaper::ScreenImage& screen : state.Screens)
+        screens[screen.Where.Name] = screen;
+    ASSERT_EQ(screens.count("HEADLESS-1") + screens.count("HEADLESS-2"), 2u);
+    EXPECT_EQ(screens["HEADLESS-2"].Where, (wallpaper::Screen{"HEADLESS-2", 1280, 0, 960, 600, 2}));
+    const std::string first = screens["HEADLESS-1"].Image;
+    const std::string second = screens["HEADLESS-2"].Image;
+    EXPECT_EQ(QImage(QString::fromStdString(first)).size(), QSize(1280, 720));
+    EXPECT_EQ(QImage(QString::fromStdString(second)).size(), QSize(1920, 1200));
+    const std::vector<std::string> expected = {"\0-o\0HEADLESS-1\0-i\0"s + first + "\0"s,
+                                               "\0-o\0HEADLESS-2\0-i\0"s + second + "\0"s};
+    const std::string drawn = SwaybgOf(Runtime(), expected);
+    for (const std::string& part : expected)
+        EXPECT_NE(drawn.find(part), std::string::npos) << drawn;
+
+    Swaymsg({"create_output"});
+    ASSERT_EQ(OutputSizes().size(), 3u);
+    const CompanionRun refresh = session_.Run({"--refresh"});
+    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+    EXPECT_EQ(StateOf(session_).Screens.size(), 3u) << refresh.Output.toStdString();
+    EXPECT_EQ(session_.Images().size(),
+              5u); // the last set's two images stay beside the new three
 }
 
 TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
