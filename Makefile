@@ -10,7 +10,7 @@ BROWSER_TESTS ?= OFF
 
 BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core fonts-urw-base35 appstream \
-	desktop-file-utils qt6-webengine-dev libqt6webenginecore6-bin fontconfig locales libspng-dev \
+	desktop-file-utils qt6-webengine-dev libqt6webenginecore6-bin fontconfig locales zlib1g-dev \
 	pkg-config qt6-wayland libical-dev
 # The desktops' own tools that the wallpaper tests run for real: gsettings with Debian's
 # schemas, xfconf on a session bus of the test's own, a headless sway with swaybg, and an X
@@ -99,6 +99,7 @@ bench: build
 	XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/startup_bench 15
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/wallpaper_bench 9
 	$(BUILD_DIR)/bench/calendar_bench 9
+	$(BUILD_DIR)/bench/screens_bench 9
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
 # page under a virtual X display, a background as set and the Dayvane Background window, and a

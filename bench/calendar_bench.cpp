@@ -7,6 +7,7 @@
 // the same set without; and a refresh without calendars against a bare render of the page it
 // shows.
 //   calendar_bench [runs]
+#include "bench/companion_runs.h"
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
 #include "calendar/progress_bar.h"
@@ -84,59 +85,25 @@ long ReadingPeakKiB(const fs::path& calendar) {
     return std::atol(text);
 }
 
-template <class T> T Median(std::vector<T> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using dayvane::bench::Median;
 
 // The median time of `work` over `runs` runs, in ms, with the range.
-struct Timing {
-    double Median, Least, Most;
-};
-
-Timing Time(int runs, const std::function<void()>& work) {
+dayvane::bench::Spread Time(int runs, const std::function<void()>& work) {
     std::vector<double> ms;
     for (int run = 0; run < runs; ++run) {
         const auto started = Clock::now();
         work();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     }
-    return {Median(ms), *std::ranges::min_element(ms), *std::ranges::max_element(ms)};
+    return dayvane::bench::SpreadOf(ms);
 }
 
-// One run of the companion in a session of its own, with a desktop whose tool does nothing.
+// One run of the companion in the bench's session, with a desktop whose tools do nothing.
 double RunOnce(const fs::path& session, std::vector<std::string> arguments) {
-    std::fflush(stdout);
-    const auto started = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
-                                           {"XDG_DATA_HOME", "data"},
-                                           {"XDG_STATE_HOME", "state"},
-                                           {"XDG_CACHE_HOME", "cache"},
-                                           {"XDG_RUNTIME_DIR", "runtime"}})
-            setenv(name, (session / folder).c_str(), 1);
-        setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-        setenv("PATH", ((session / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        arguments.insert(arguments.begin(),
-                         {"dayvane-wallpaper", "--size", "1920x1080", "--today", "2027-03-15"});
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(DAYVANE_WALLPAPER_PROGRAM, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "dayvane-wallpaper failed\n");
-        std::exit(1);
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    arguments.insert(arguments.begin(), {"--size", "1920x1080", "--today", "2027-03-15"});
+    return dayvane::bench::RunCompanion(
+        session, DAYVANE_WALLPAPER_PROGRAM,
+        {{"XDG_CURRENT_DESKTOP", "KDE"}, {"QT_QPA_PLATFORM", "offscreen"}}, arguments);
 }
 
 // Reading one calendar for March 2027, in this process and apart, and the memory it takes.
@@ -151,7 +118,7 @@ void BenchReading(const char* what, const fs::path& calendar, int runs) {
         ReadCalendarApart(DAYVANE_CALENDAR_READER, calendar.string(), 2027, 3,
                           std::chrono::seconds(60), events);
     };
-    const Timing here = Time(runs, read), there = Time(runs, apart);
+    const dayvane::bench::Spread here = Time(runs, read), there = Time(runs, apart);
     std::printf("%s, March 2027, %d runs: median %.1f ms (%.1f-%.1f) in process; %.1f ms "
                 "(%.1f-%.1f) through the reader's own process, a process reading it holds %.1f MB "
                 "at most\n",
@@ -172,8 +139,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const fs::path session =
         fs::temp_directory_path() / ("dayvane-calendar-bench-" + std::to_string(getpid()));
-    for (const char* folder : {"config/dayvane", "data", "state", "runtime", "bin", "vdir"})
-        fs::create_directories(session / folder);
+    bench::MakeSession(session);
+    fs::create_directories(session / "vdir");
     for (const int events : {500, 5000, 50000}) {
         const fs::path file = session / ("calendar-" + std::to_string(events) + ".ics");
         std::ofstream(file) << Calendar(events);
@@ -191,10 +158,8 @@ int main(int argc, char** argv) {
     const fs::path calendarFile = session / "calendar-5000.ics";
 
     // The same page set with and without the calendar's events.
-    std::ofstream(session / "bin" / "plasma-apply-wallpaperimage") << "#!/bin/sh\nexit 0\n";
-    std::ofstream(session / "bin" / "systemctl") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(session / "bin" / "plasma-apply-wallpaperimage", fs::perms::owner_all);
-    fs::permissions(session / "bin" / "systemctl", fs::perms::owner_all);
+    for (const char* tool : {"dbus-send", "plasma-apply-wallpaperimage", "systemctl"})
+        bench::AddTool(session, tool);
     calendar::GenerateInputs inputs;
     inputs.Settings.DestinationText = (session / "page.html").string();
     inputs.Settings.YearText = "2027";

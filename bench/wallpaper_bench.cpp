@@ -7,6 +7,7 @@
 // The other programs are used where they are installed: headless Chromium, and the QtWebKit
 // capture tools wkhtmltoimage and CutyCapt, which need an X display (make bench gives them
 // one).
+#include "bench/companion_runs.h"
 #include "calendar/generate_command.h"
 #include "calendar/progress_bar.h"
 #include "platform/date_reader.h"
@@ -223,10 +224,7 @@ Run RenderOnce(const Program& program, const std::string& page, const Screen& sc
     return run;
 }
 
-template <class T> T Median(std::vector<T> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using dayvane::bench::Median;
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "wallpaper/command_line.h"
 
 #include "wallpaper/client/protocol.h"
-#include "wallpaper/state/state_file.h"
+#include "wallpaper/screens/screen.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -38,7 +38,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "background chosen there since stops the refresh. KDE Plasma, LXQt, sway and the\n"
         "desktop portal cannot be asked, and are set whatever they show.");
     parser.addPositionalArgument("PAGE", "The calendar page to set as the background.");
-    const QCommandLineOption output(Name(option::Output), "Only render the page, into FILE.png.",
+    const QCommandLineOption output(Name(option::Output),
+                                    "Only render the page, for the first screen, into FILE.png.",
                                     "FILE.png");
     const QCommandLineOption refresh(Name(option::Refresh),
                                      "Render the last page set again and set it.");
@@ -48,7 +49,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "the way back once a background chosen on the desktop has stopped it.");
     const QCommandLineOption stop(Name(option::Stop), "Stop the daily refresh.");
     const QCommandLineOption size(
-        Name(option::Size), "Render at WIDTHxHEIGHT instead of the screen's size.", "WIDTHxHEIGHT");
+        Name(option::Size),
+        "Render one image of WIDTHxHEIGHT for every screen, instead of each screen's own.",
+        "WIDTHxHEIGHT");
     const QCommandLineOption today(Name(option::Today), "Render as if today were DATE.",
                                    "YYYY-MM-DD");
     const QCommandLineOption inputs(

@@ -9,7 +9,7 @@
 #include "wallpaper/render/page_to_show.h"
 #include "wallpaper/render/png_encoder.h"
 #include "wallpaper/render/spanned_image.h"
-#include "wallpaper/screens/session_screens.h"
+#include "wallpaper/screens/screen.h"
 #include "wallpaper/state/pending_set.h"
 #include "wallpaper/state/run_lock.h"
 

@@ -1,3 +1,4 @@
+#include "wallpaper/screens/screen.h"
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/state_file.h"
 

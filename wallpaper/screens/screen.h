@@ -1,10 +1,20 @@
 // The screens a background is made for, and what each one is to show.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace dayvane::wallpaper {
+
+// The sizes a render may have: every screen there is, and no more than the engine can draw.
+constexpr int MaxDevicePixels = 16384;
+constexpr double MinScale = 0.5;
+constexpr double MaxScale = 8;
+
+// Why a page of `width` x `height` CSS pixels at `scale` device pixels to each cannot be
+// rendered, or nothing when it can.
+std::optional<std::string> SizeProblem(int width, int height, double scale);
 
 // One screen of the desktop: its name, and its place and size in the desktop's layout, in CSS
 // (logical) pixels, with the device pixels to each.
@@ -35,5 +45,13 @@ struct Backdrop {
     std::vector<ScreenImage> Screens;
     std::string Whole;
 };
+
+// What an image spanned across the screens covers: the smallest area that holds them all, at the
+// largest of their scales, so that no screen's part is blown up.
+Screen SpanOf(const std::vector<Screen>& screens);
+
+// Raises std::runtime_error where the screens cannot be drawn: one is too large or too small,
+// or, where `spanned`, each at the span's scale or the span itself would be.
+void CheckDrawable(const std::vector<Screen>& screens, bool spanned);
 
 } // namespace dayvane::wallpaper

@@ -17,12 +17,4 @@ std::vector<Screen> SessionScreens();
 // Raises std::runtime_error, as SessionScreens does.
 Screen EveryScreenAt(QSize size);
 
-// What an image spanned across the screens covers: the smallest area that holds them all, at the
-// largest of their scales, so that no screen's part is blown up.
-Screen SpanOf(const std::vector<Screen>& screens);
-
-// Raises std::runtime_error where the screens cannot be drawn: one is too large or too small,
-// or, where `spanned`, each at the span's scale or the span itself would be.
-void CheckDrawable(const std::vector<Screen>& screens, bool spanned);
-
 } // namespace dayvane::wallpaper

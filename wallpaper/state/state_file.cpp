@@ -72,19 +72,6 @@ std::vector<std::string> State::Images() const {
     return images;
 }
 
-std::optional<std::string> SizeProblem(int width, int height, double scale) {
-    if (!std::isfinite(scale) || scale < MinScale || scale > MaxScale) {
-        std::ostringstream text;
-        text << "the scale must be from " << MinScale << " to " << MaxScale;
-        return text.str();
-    }
-    const double most = MaxDevicePixels / scale;
-    if (width < 1 || height < 1 || width > most || height > most)
-        return "the image must be from 1 to " + std::to_string(MaxDevicePixels) +
-               " pixels each way";
-    return std::nullopt;
-}
-
 std::optional<State> ReadState(const fs::path& file) {
     // A pipe or a device under the state's name must neither hang nor flood a run.
     const platform::RegularFileContent content = platform::ReadRegularFile(file, MaxStateBytes);

@@ -11,15 +11,6 @@
 
 namespace dayvane::wallpaper {
 
-// The sizes a render may have: every screen there is, and no more than the engine can draw.
-constexpr int MaxDevicePixels = 16384;
-constexpr double MinScale = 0.5;
-constexpr double MaxScale = 8;
-
-// Why a page of `width` x `height` CSS pixels at `scale` device pixels to each cannot be
-// rendered, or nothing when it can.
-std::optional<std::string> SizeProblem(int width, int height, double scale);
-
 // A state file that is not one.
 class DamagedState : public std::runtime_error {
 public:

@@ -1,0 +1,61 @@
+#include "bench/companion_runs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dayvane::bench {
+
+namespace fs = std::filesystem;
+
+void MakeSession(const fs::path& session) {
+    for (const char* folder : {"config/dayvane", "data", "state", "cache", "runtime", "bin"})
+        fs::create_directories(session / folder);
+    fs::permissions(session / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+void AddTool(const fs::path& session, const std::string& name) {
+    std::ofstream(session / "bin" / name) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(session / "bin" / name, fs::perms::owner_all);
+}
+
+double RunCompanion(const fs::path& session, const std::string& program,
+                    const std::vector<std::pair<std::string, std::string>>& environment,
+                    std::vector<std::string> arguments) {
+    std::fflush(stdout);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                           {"XDG_DATA_HOME", "data"},
+                                           {"XDG_STATE_HOME", "state"},
+                                           {"XDG_CACHE_HOME", "cache"},
+                                           {"XDG_RUNTIME_DIR", "runtime"}})
+            setenv(name, (session / folder).c_str(), 1);
+        setenv("PATH", ((session / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        arguments.insert(arguments.begin(), "dayvane-wallpaper");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "dayvane-wallpaper failed\n");
+        std::exit(1);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+        .count();
+}
+
+} // namespace dayvane::bench

@@ -1,0 +1,40 @@
+// What the benchmarks that start the companion share: its run in a session of a folder's own,
+// and the summary of their times.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dayvane::bench {
+
+template <class T> T Median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A set of figures as the benchmarks print them: the median, and the least and the most.
+struct Spread {
+    double Median, Least, Most;
+};
+
+inline Spread SpreadOf(const std::vector<double>& values) {
+    return {Median(values), *std::ranges::min_element(values), *std::ranges::max_element(values)};
+}
+
+// The folders of a session under `session`: config, data, state, cache, runtime, and bin for
+// stand-in tools, first on PATH.
+void MakeSession(const std::filesystem::path& session);
+
+// A stand-in tool of the session that does nothing and succeeds.
+void AddTool(const std::filesystem::path& session, const std::string& name);
+
+// One run of the companion, `program`, in the session, with `environment` set on top, its
+// output dropped; its time in ms, from start to end. Ends the benchmark where the run fails.
+double RunCompanion(const std::filesystem::path& session, const std::string& program,
+                    const std::vector<std::pair<std::string, std::string>>& environment,
+                    std::vector<std::string> arguments);
+
+} // namespace dayvane::bench

@@ -1,0 +1,94 @@
+// A set for two screens against a set for one, interleaved run after run: a full-HD screen
+// alone, and beside it a portrait one of the same pixels, which must be rendered apart. Once for
+// a desktop that takes each screen's own image (sway), once for one that takes one image spanned
+// across them (GNOME). The desktops' tools are stand-ins that do nothing, so that the figures
+// are the companion's own.
+//   screens_bench [runs]
+#include "bench/companion_runs.h"
+#include "calendar/generate_command.h"
+#include "calendar/progress_bar.h"
+#include "platform/date_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dayvane;
+
+// A page of this month, as a user sets it.
+std::string WritePage(const fs::path& folder) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    calendar::CalendarSettings settings;
+    settings.DestinationText = (folder / "calendar.html").string();
+    settings.YearText = std::to_string(local.tm_year + 1900);
+    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(local.tm_mon);
+    calendar::DayMessages messages;
+    messages.Append(local.tm_mday, "Dentist at 10<BR>");
+    calendar::ProgressRange bar;
+    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+    calendar::Generate(settings, messages, {bar, [](const auto&, const auto&) {}, dates});
+    return settings.DestinationText;
+}
+
+std::string Screen(const char* name, int x, int width, int height) {
+    return "{\"name\": \"" + std::string(name) + "\", \"x\": " + std::to_string(x) +
+           ", \"y\": 0, \"width\": " + std::to_string(width) +
+           ", \"height\": " + std::to_string(height) +
+           ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}";
+}
+
+fs::path Layout(const fs::path& session, const char* name, const std::string& screens) {
+    const fs::path file = session / name;
+    std::ofstream(file) << "{\"screens\": [" << screens << "]}";
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const fs::path session =
+        fs::temp_directory_path() / ("dayvane-screens-bench-" + std::to_string(getpid()));
+    bench::MakeSession(session);
+    for (const char* tool : {"swaymsg", "gsettings", "systemctl"})
+        bench::AddTool(session, tool);
+    const std::string page = WritePage(session);
+    const std::string first = Screen("HDMI-1", 0, 1920, 1080);
+    const fs::path one = Layout(session, "one.json", first);
+    const fs::path two =
+        Layout(session, "two.json", first + ", " + Screen("DP-1", 1920, 1080, 1920));
+
+    for (const char* desktop : {"sway", "GNOME"}) {
+        const auto set = [&](const fs::path& layout) {
+            return bench::RunCompanion(
+                session, DAYVANE_WALLPAPER_PROGRAM,
+                {{"XDG_CURRENT_DESKTOP", desktop},
+                 {"QT_QPA_PLATFORM", "offscreen:configfile=" + layout.string()}},
+                {page});
+        };
+        set(two); // the first run warms the file cache for both
+        std::vector<double> alone, beside, ratios;
+        for (int run = 0; run < runs; ++run) {
+            alone.push_back(set(one));
+            beside.push_back(set(two));
+            ratios.push_back(beside.back() / alone.back());
+        }
+        const bench::Spread ratio = bench::SpreadOf(ratios);
+        std::printf("%s, a set for 1920x1080 and 1080x1920 against one for 1920x1080, %d "
+                    "interleaved runs: %.0f ms against %.0f ms, ratio median %.2f (%.2f-%.2f)\n",
+                    desktop, runs, bench::Median(beside), bench::Median(alone), ratio.Median,
+                    ratio.Least, ratio.Most);
+    }
+    fs::remove_all(session);
+    return 0;
+}

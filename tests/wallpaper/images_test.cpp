@@ -1,0 +1,67 @@
+// The images a set keeps: the PNG files, whatever the image's size, and the one image of all
+// screens for a desktop that spans it.
+#include "wallpaper/render/png_encoder.h"
+#include "wallpaper/render/spanned_image.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace dayvane::wallpaper {
+namespace {
+
+// Noise over flat areas and a gradient: what pages over photos hold, and what each filter and
+// band boundary must carry over exactly.
+QImage Sample(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(static_cast<quint32>(size.width() * 7919 + size.height()));
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = (x / 16 + y / 16) % 3 == 0 ? qRgb(static_cast<int>(random.bounded(256)),
+                                                       static_cast<int>(random.bounded(256)),
+                                                       static_cast<int>(random.bounded(256)))
+                                                : qRgb(x % 256, y % 256, (x + y) % 256);
+    }
+    return image;
+}
+
+class PngFile : public testing::TestWithParam<QSize> {};
+
+TEST_P(PngFile, DecodesToTheSamePixels) {
+    const QImage image = Sample(GetParam());
+    const QByteArray png = EncodePng(image);
+    ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    const QImage decoded = QImage::fromData(png, "PNG");
+    ASSERT_EQ(decoded.size(), image.size());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image);
+}
+
+// One pixel; a row and a column; small enough for one band; large enough to be compressed in
+// bands, with a height the bands do not divide; as wide as the engine draws.
+INSTANTIATE_TEST_SUITE_P(Sizes, PngFile,
+                         testing::Values(QSize(1, 1), QSize(3000, 1), QSize(1, 3000),
+                                         QSize(640, 480), QSize(2561, 1441), QSize(16384, 60)));
+
+TEST(SpannedImage, HoldsEachScreensImageAtItsPlaceAndBlackElsewhere) {
+    // A portrait screen at 1x left of a landscape one at 2x, lower down: all at 2x.
+    const std::vector<Screen> screens = {{"Left", -30, 0, 30, 40, 1}, {"Right", 0, 10, 40, 20, 2}};
+    QImage left(60, 80, QImage::Format_RGB32), right(80, 40, QImage::Format_ARGB32_Premultiplied);
+    left.fill(Qt::red);
+    right.fill(Qt::green);
+
+    const QImage whole = ComposeSpanned(screens, {left, right});
+
+    ASSERT_EQ(whole.size(), QSize(140, 80));
+    EXPECT_EQ(whole.devicePixelRatio(), 2);
+    EXPECT_EQ(whole.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(whole.pixel(59, 79), qRgb(255, 0, 0));
+    EXPECT_EQ(whole.pixel(60, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(whole.pixel(139, 59), qRgb(0, 255, 0));
+    EXPECT_EQ(whole.pixel(60, 19), qRgb(0, 0, 0));  // above the right screen
+    EXPECT_EQ(whole.pixel(139, 60), qRgb(0, 0, 0)); // below it
+}
+
+} // namespace
+} // namespace dayvane::wallpaper

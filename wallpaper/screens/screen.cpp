@@ -1,0 +1,55 @@
+#include "wallpaper/screens/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace dayvane::wallpaper {
+
+std::optional<std::string> SizeProblem(int width, int height, double scale) {
+    if (!std::isfinite(scale) || scale < MinScale || scale > MaxScale) {
+        std::ostringstream text;
+        text << "the scale must be from " << MinScale << " to " << MaxScale;
+        return text.str();
+    }
+    const double most = MaxDevicePixels / scale;
+    if (width < 1 || height < 1 || width > most || height > most)
+        return "the image must be from 1 to " + std::to_string(MaxDevicePixels) +
+               " pixels each way";
+    return std::nullopt;
+}
+
+Screen SpanOf(const std::vector<Screen>& screens) {
+    if (screens.empty())
+        return {};
+    int left = screens[0].X, top = screens[0].Y, right = left, bottom = top;
+    double scale = MinScale;
+    for (const Screen& screen : screens) {
+        left = std::min(left, screen.X);
+        top = std::min(top, screen.Y);
+        right = std::max(right, screen.X + screen.Width);
+        bottom = std::max(bottom, screen.Y + screen.Height);
+        scale = std::max(scale, screen.Scale);
+    }
+    return {"", left, top, right - left, bottom - top, scale};
+}
+
+void CheckDrawable(const std::vector<Screen>& screens, bool spanned) {
+    const Screen span = SpanOf(screens);
+    std::vector<Screen> drawn = screens;
+    if (spanned && screens.size() > 1) {
+        drawn.push_back(span);
+        for (Screen& screen : drawn)
+            screen.Scale = span.Scale;
+    }
+    for (const Screen& screen : drawn) {
+        if (const auto problem = SizeProblem(screen.Width, screen.Height, screen.Scale))
+            throw std::runtime_error(
+                "The background cannot be rendered at " + std::to_string(screen.Width) + "x" +
+                std::to_string(screen.Height) + (screen.Name.empty() ? "" : " on " + screen.Name) +
+                ": " + *problem);
+    }
+}
+
+} // namespace dayvane::wallpaper
