@@ -161,6 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ImageOfNoScreen",
                    "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen-image=/a.png\n"
                    "screen=800x600@1+0+0 A\n"},
+        DamageCase{"ScreenBeyondAnyDesktop",
+                   "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen=800x600@1+2147483647+0 A\n"
+                   "screen-image=/a.png\n"},
+        DamageCase{"MoreScreensThanAnyDesktop",
+                   [] {
+                       std::string text = "page=/p.html\ndesktop=GNOME\nimage=/i.png\n";
+                       for (int n = 0; n < 17; ++n)
+                           text += "screen=8x6@1+0+0 S\nscreen-image=/s.png\n";
+                       return text;
+                   }()},
         DamageCase{"RelativeScreenImage",
                    "page=/p.html\ndesktop=GNOME\nimage=/i.png\nscreen=800x600@1+0+0 A\n"
                    "screen-image=a.png\n"}));

@@ -36,6 +36,15 @@ Screen SpanOf(const std::vector<Screen>& screens) {
 }
 
 void CheckDrawable(const std::vector<Screen>& screens, bool spanned) {
+    if (screens.empty() || screens.size() > MaxScreens)
+        throw std::runtime_error("The background can be rendered for 1 to " +
+                                 std::to_string(MaxScreens) + " screens, not " +
+                                 std::to_string(screens.size()));
+    for (const Screen& screen : screens) {
+        if (screen.X < -MaxPlace || screen.X > MaxPlace || screen.Y < -MaxPlace ||
+            screen.Y > MaxPlace)
+            throw std::runtime_error("The screen " + screen.Name + " lies beyond any desktop");
+    }
     const Screen span = SpanOf(screens);
     std::vector<Screen> drawn = screens;
     if (spanned && screens.size() > 1) {
@@ -43,13 +52,18 @@ void CheckDrawable(const std::vector<Screen>& screens, bool spanned) {
         for (Screen& screen : drawn)
             screen.Scale = span.Scale;
     }
+    double pixels = 0;
     for (const Screen& screen : drawn) {
         if (const auto problem = SizeProblem(screen.Width, screen.Height, screen.Scale))
             throw std::runtime_error(
                 "The background cannot be rendered at " + std::to_string(screen.Width) + "x" +
                 std::to_string(screen.Height) + (screen.Name.empty() ? "" : " on " + screen.Name) +
                 ": " + *problem);
+        pixels += screen.Width * screen.Scale * screen.Height * screen.Scale;
     }
+    if (pixels > static_cast<double>(MaxDevicePixels) * MaxDevicePixels)
+        throw std::runtime_error("The screens together hold more pixels than the background can "
+                                 "be rendered at");
 }
 
 } // namespace dayvane::wallpaper

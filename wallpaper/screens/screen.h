@@ -1,6 +1,7 @@
 // The screens a background is made for, and what each one is to show.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ namespace dayvane::wallpaper {
 constexpr int MaxDevicePixels = 16384;
 constexpr double MinScale = 0.5;
 constexpr double MaxScale = 8;
+// No desktop has more screens, nor a layout wider: a state that says otherwise is not one.
+constexpr std::size_t MaxScreens = 16;
+constexpr int MaxPlace = 1 << 20;
 
 // Why a page of `width` x `height` CSS pixels at `scale` device pixels to each cannot be
 // rendered, or nothing when it can.
@@ -50,8 +54,10 @@ struct Backdrop {
 // largest of their scales, so that no screen's part is blown up.
 Screen SpanOf(const std::vector<Screen>& screens);
 
-// Raises std::runtime_error where the screens cannot be drawn: one is too large or too small,
-// or, where `spanned`, each at the span's scale or the span itself would be.
+// Raises std::runtime_error where the screens cannot be drawn: there is none, or more than
+// MaxScreens; one lies beyond MaxPlace, or is too large or too small, or, where `spanned`, each at
+// the span's scale or the span itself would be; or all of them hold more pixels than the
+// largest image.
 void CheckDrawable(const std::vector<Screen>& screens, bool spanned);
 
 } // namespace dayvane::wallpaper

@@ -26,7 +26,8 @@ DamagedState Damaged(const fs::path& file, const std::string& why) {
 }
 
 bool Sound(const Screen& screen) {
-    return !SizeProblem(screen.Width, screen.Height, screen.Scale);
+    return !SizeProblem(screen.Width, screen.Height, screen.Scale) && screen.X >= -MaxPlace &&
+           screen.X <= MaxPlace && screen.Y >= -MaxPlace && screen.Y <= MaxPlace;
 }
 
 // "WIDTHxHEIGHT@SCALE", which states of one screen have.
@@ -131,6 +132,8 @@ std::optional<State> ReadState(const fs::path& file) {
         state.Screens.push_back({*single, state.Image});
     if (state.Screens.empty())
         throw Damaged(file, "its size is missing");
+    if (state.Screens.size() > MaxScreens)
+        throw Damaged(file, "it names more screens than any desktop has");
     if (std::ranges::any_of(state.Screens, [](const ScreenImage& s) { return s.Image.empty(); }))
         throw Damaged(file, "a screen has no image");
     return state;
