@@ -373,6 +373,26 @@ TEST_F(GnomeSession, StopLeavesOursSpannedAndGivesTheUsersOwnItsPlacingBack) {
     EXPECT_EQ(Key("picture-options"), "'scaled'");
 }
 
+// A set the desktop refuses once it names the new image puts the previous one back as it was
+// placed: here the write of the spanned placing is lost after it was made.
+TEST_F(GnomeSession, ARefusedSetPutsBackThePreviousImageAndItsPlacing) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string before = StateOf(session_).Image;
+    session_.AddTool("gsettings", "/usr/bin/gsettings \"$@\"\n"
+                                  "case \"$*\" in *'picture-options spanned') "
+                                  "echo 'the write was lost' >&2; exit 1;; esac");
+    UseScreens(session_, TwoScreens);
+
+    const CompanionRun run = session_.Run({page_});
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains("the write was lost; the previous background was put back"))
+        << run.Errors.toStdString();
+    EXPECT_EQ(Key("picture-uri"), "'" + QString::fromStdString(wallpaper::FileUri(before)) + "'");
+    EXPECT_EQ(Key("picture-options"), "'zoom'");
+    EXPECT_EQ(session_.Images(), std::vector<fs::path>{before});
+}
+
 // A page set without what it was written with says what no longer follows.
 TEST_F(GnomeSession, APageSetWithoutItsInputsSaysItStaysInItsMonth) {
     const CompanionRun run = session_.Run({page_});
