@@ -180,10 +180,6 @@ std::string Undo(const Route& route, const Before& before, PendingSet& pending, 
     return "; the previous background was put back";
 }
 
-std::string_view Bytes(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 } // namespace
 
 void SetPageAsBackground(const RenderRequest& request, const Route& route,
@@ -215,21 +211,18 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     // 4. The images and the state that names them, on disk for good before the desktop names
     // them. They are encoded side by side.
     const std::vector<QImage> images = drawing.Images(rendering);
-    std::vector<std::future<QByteArray>> pngs;
+    std::vector<std::future<QByteArray>> encoding;
     std::vector<fs::path> paths;
     for (const QImage& image : images) {
-        pngs.push_back(std::async(std::launch::async, EncodePng, image));
+        encoding.push_back(std::async(std::launch::async, EncodePng, image));
         paths.push_back(ReserveImagePath(places.ImageFolder));
     }
     const QByteArray thumbnail = EncodeThumbnail(images.front());
     const State next = NextState(request, route, before, paths, usersOptions);
-    std::vector<QByteArray> encoded;
-    for (auto& png : pngs)
-        encoded.push_back(png.get());
-    std::vector<std::string_view> bytes;
-    for (const QByteArray& png : encoded)
-        bytes.push_back(Bytes(png));
-    PendingSet pending(places, next, request.Inputs, bytes, Bytes(thumbnail));
+    std::vector<QByteArray> pngs;
+    for (auto& png : encoding)
+        pngs.push_back(png.get());
+    PendingSet pending(places, next, request.Inputs, pngs, thumbnail);
 
     // 5. The desktop. What it refused is undone, or kept where it may show it.
     status("Setting the " + PathText(route.Name) + " background ...");

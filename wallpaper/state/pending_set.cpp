@@ -9,6 +9,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string_view Bytes(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
 void Remove(const fs::path& file) noexcept {
     std::error_code ignored; // a failure being reported is the one to tell
     fs::remove(file, ignored);
@@ -18,15 +22,15 @@ void Remove(const fs::path& file) noexcept {
 
 PendingSet::PendingSet(const Places& places, const State& next,
                        const std::optional<calendar::GenerateInputs>& inputs,
-                       const std::vector<std::string_view>& pngs, std::string_view thumbnailPng)
+                       const std::vector<QByteArray>& pngs, const QByteArray& thumbnailPng)
     : places_(places), next_(next), inputs_(inputs), pending_(places.NewPendingFile()) {
     try {
         const std::vector<std::string> images = next.Images();
         if (images.size() != pngs.size())
             throw std::logic_error("each image is kept with its own file");
         for (std::size_t n = 0; n < images.size(); ++n)
-            platform::SaveFile(images[n], pngs[n], "write the image");
-        platform::SaveFile(ThumbnailOf(next.Image), thumbnailPng, "write the image",
+            platform::SaveFile(images[n], Bytes(pngs[n]), "write the image");
+        platform::SaveFile(ThumbnailOf(next.Image), Bytes(thumbnailPng), "write the image",
                            platform::Readers::OwnerOnly);
         WriteState(pending_, next);
         if (inputs)

@@ -4,9 +4,10 @@
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/state_file.h"
 
+#include <QByteArray>
+
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace dayvane::wallpaper {
@@ -22,7 +23,7 @@ public:
     // cannot be kept.
     PendingSet(const Places& places, const State& next,
                const std::optional<calendar::GenerateInputs>& inputs,
-               const std::vector<std::string_view>& pngs, std::string_view thumbnailPng);
+               const std::vector<QByteArray>& pngs, const QByteArray& thumbnailPng);
     ~PendingSet();
     PendingSet(const PendingSet&) = delete;
     PendingSet& operator=(const PendingSet&) = delete;
