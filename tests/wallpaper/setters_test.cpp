@@ -528,6 +528,33 @@ TEST(StandInDesktop, PlasmaRefusingTheScriptIsSetByItsTool) {
     EXPECT_EQ(calls, (std::vector<std::string>{"plasma-apply-wallpaperimage", "IMAGE"}));
 }
 
+// A first screen at 2x beside one at 1x: each image at its own screen's pixels, the 1x one as
+// whole as the 2x one.
+TEST(StandInDesktop, EachScreenIsDrawnAtItsOwnScaleWhateverTheFirstOnesIs) {
+    CompanionSession session;
+    UseScreens(session,
+               R"({"screens": [{"name": "HiDPI", "x": 0, "y": 0, "width": 800, "height": 600,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2},)"
+               R"( {"name": "Plain", "x": 800, "y": 0, "width": 1024, "height": 768,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    session.Set("XDG_CURRENT_DESKTOP", "sway");
+    session.AddTool("swaymsg");
+    const CompanionRun run =
+        session.Run({QString::fromStdString(session.WritePage(Month::February, 2015))});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const wallpaper::State state = StateOf(session);
+    ASSERT_EQ(state.Screens.size(), 2u);
+    const QImage hidpi(QString::fromStdString(state.Screens[0].Image));
+    const QImage plain(QString::fromStdString(state.Screens[1].Image));
+    ASSERT_EQ(hidpi.size(), QSize(1600, 1200));
+    ASSERT_EQ(plain.size(), QSize(1024, 768));
+    EXPECT_EQ(DaysShown(hidpi, {0, 0}, {800, 600}, 2), 28);
+    EXPECT_EQ(DaysShown(plain, {0, 0}, {1024, 768}, 1), 28);
+    EXPECT_TRUE(run.Output.contains(Text(state.Screens[1].Image) + " (Plain)"))
+        << run.Output.toStdString();
+}
+
 TEST(StandInDesktop, ARefusingToolFailsWithItsComplaintAndKeepsNothing) {
     CompanionSession session;
     session.Set("XDG_CURRENT_DESKTOP", "KDE");

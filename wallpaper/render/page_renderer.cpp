@@ -315,20 +315,16 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
     // the engine draws for a screen of that scale, at the canvas's device pixels.
     const qreal viewScale = view.devicePixelRatioF();
 
-    Rendering rendering;
-    for (const Canvas& canvas : canvases) {
-        const auto drawn = std::ranges::find(canvases, canvas);
-        if (drawn != canvases.begin() + static_cast<std::ptrdiff_t>(rendering.Images.size())) {
-            rendering.Images.push_back(
-                rendering.Images[static_cast<std::size_t>(drawn - canvases.begin())]);
-            continue;
-        }
+    // Each canvas: the page loaded anew at its size, so that its script and ours lay it out for
+    // that screen.
+    const auto draw = [&](const Canvas& canvas, int& messageLeftOut) {
         deadline.Restart(RenderDeadline, named + " could not be rendered within " +
                                              std::to_string(RenderDeadline.count()) + " seconds");
         const double zoom = canvas.Scale / viewScale;
         if (zoom < MinZoom || zoom > MaxZoom)
-            throw failure("cannot be drawn at a scale of " + std::to_string(canvas.Scale) +
-                          " beside a screen of " + std::to_string(viewScale));
+            throw failure("cannot be drawn at a scale of " +
+                          QString::number(canvas.Scale).toStdString() + " beside a screen of " +
+                          QString::number(viewScale).toStdString());
         view.resize((QSizeF(canvas.Size) * zoom).toSize());
         webPage->setZoomFactor(zoom);
 
@@ -362,8 +358,17 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
         if (image.isNull())
             throw failure("rendered no image");
         image.setDevicePixelRatio(canvas.Scale);
-        rendering.Images.push_back(std::move(image));
-        rendering.MessageLeftOut = std::max(rendering.MessageLeftOut, leftOut.value_or(0));
+        messageLeftOut = std::max(messageLeftOut, leftOut.value_or(0));
+        return image;
+    };
+
+    Rendering rendering;
+    for (std::size_t n = 0; n < canvases.size(); ++n) {
+        // Screens of one size and scale share one drawing.
+        const auto first = std::ranges::find(canvases, canvases[n]) - canvases.begin();
+        rendering.Images.push_back(static_cast<std::size_t>(first) < n
+                                       ? rendering.Images[static_cast<std::size_t>(first)]
+                                       : draw(canvases[n], rendering.MessageLeftOut));
     }
     rendering.NotForThisMonth = webPage->SawWrongMonth();
     rendering.LeftOut = localFilesOnly.LeftOut();
