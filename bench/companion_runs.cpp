@@ -1,8 +1,13 @@
 #include "bench/companion_runs.h"
 
+#include "calendar/generate_command.h"
+#include "calendar/progress_bar.h"
+#include "platform/date_reader.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +15,22 @@
 namespace dayvane::bench {
 
 namespace fs = std::filesystem;
+
+std::string WritePageOfThisMonth(const fs::path& folder, int messageDay) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    calendar::CalendarSettings settings;
+    settings.DestinationText = (folder / "calendar.html").string();
+    settings.YearText = std::to_string(local.tm_year + 1900);
+    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(local.tm_mon);
+    calendar::DayMessages messages;
+    messages.Append(messageDay, "Dentist at 10<BR>");
+    calendar::ProgressRange bar;
+    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
+    calendar::Generate(settings, messages, {bar, [](const auto&, const auto&) {}, dates});
+    return settings.DestinationText;
+}
 
 void MakeSession(const fs::path& session) {
     for (const char* folder : {"config/dayvane", "data", "state", "cache", "runtime", "bin"})

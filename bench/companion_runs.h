@@ -1,5 +1,5 @@
-// What the benchmarks that start the companion share: its run in a session of a folder's own,
-// and the summary of their times.
+// What the benchmarks that start the companion share: a page, its run in a session of a
+// folder's own, and the summary of their times.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +23,10 @@ struct Spread {
 inline Spread SpreadOf(const std::vector<double>& values) {
     return {Median(values), *std::ranges::min_element(values), *std::ranges::max_element(values)};
 }
+
+// A page of this month, so that no program meets the page's wrong-month alert, which would
+// hold a browser's screenshot for ever, with a message on `messageDay`. Gives its path.
+std::string WritePageOfThisMonth(const std::filesystem::path& folder, int messageDay);
 
 // The folders of a session under `session`: config, data, state, cache, runtime, and bin for
 // stand-in tools, first on PATH.

@@ -5,9 +5,6 @@
 // are the companion's own.
 //   screens_bench [runs]
 #include "bench/companion_runs.h"
-#include "calendar/generate_command.h"
-#include "calendar/progress_bar.h"
-#include "platform/date_reader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,23 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace dayvane;
-
-// A page of this month, as a user sets it.
-std::string WritePage(const fs::path& folder) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    calendar::CalendarSettings settings;
-    settings.DestinationText = (folder / "calendar.html").string();
-    settings.YearText = std::to_string(local.tm_year + 1900);
-    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(local.tm_mon);
-    calendar::DayMessages messages;
-    messages.Append(local.tm_mday, "Dentist at 10<BR>");
-    calendar::ProgressRange bar;
-    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
-    calendar::Generate(settings, messages, {bar, [](const auto&, const auto&) {}, dates});
-    return settings.DestinationText;
-}
 
 std::string Screen(const char* name, int x, int width, int height) {
     return "{\"name\": \"" + std::string(name) + "\", \"x\": " + std::to_string(x) +
@@ -62,7 +42,10 @@ int main(int argc, char** argv) {
     bench::MakeSession(session);
     for (const char* tool : {"swaymsg", "gsettings", "systemctl"})
         bench::AddTool(session, tool);
-    const std::string page = WritePage(session);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string page = bench::WritePageOfThisMonth(session, local.tm_mday);
     const std::string first = Screen("HDMI-1", 0, 1920, 1080);
     const fs::path one = Layout(session, "one.json", first);
     const fs::path two =

@@ -8,9 +8,6 @@
 // capture tools wkhtmltoimage and CutyCapt, which need an X display (make bench gives them
 // one).
 #include "bench/companion_runs.h"
-#include "calendar/generate_command.h"
-#include "calendar/progress_bar.h"
-#include "platform/date_reader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,25 +35,6 @@ long long MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
-// A page of this month, so that no program meets the page's wrong-month alert, which would
-// hold a browser's screenshot for ever.
-std::string WritePage(const fs::path& folder) {
-    using namespace dayvane;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    calendar::CalendarSettings settings;
-    settings.DestinationText = (folder / "calendar.html").string();
-    settings.YearText = std::to_string(local.tm_year + 1900);
-    settings.MonthIndex = calendar::ChoiceAt<calendar::Month>(local.tm_mon);
-    calendar::DayMessages messages;
-    messages.Append(14, "Dentist at 10<BR>");
-    calendar::ProgressRange bar;
-    const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2026};
-    calendar::Generate(settings, messages, {bar, [](const auto&, const auto&) {}, dates});
-    return settings.DestinationText;
 }
 
 struct Screen {
@@ -232,7 +210,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const auto scratch = fs::temp_directory_path() / ("dayvane-wallpaper-bench-" + Text(getpid()));
     fs::create_directories(scratch);
-    const std::string page = WritePage(scratch);
+    const std::string page = dayvane::bench::WritePageOfThisMonth(scratch, 14);
     std::vector<Program> programs;
     for (const Program& program : Programs()) {
         if (IsInstalled(program))

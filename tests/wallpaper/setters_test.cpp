@@ -482,16 +482,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "org.mate.background", "picture-options", "zoom"}}),
     [](const testing::TestParamInfo<StandInCase>& param) { return param.param.Name; });
 
+// A page set on two screens in Plasma, whose shell's D-Bus answers as `dbusSend` does.
+CompanionRun SetInPlasma(CompanionSession& session, const std::string& dbusSend) {
+    UseScreens(session, TwoScreens);
+    session.Set("XDG_CURRENT_DESKTOP", "KDE");
+    session.AddTool("dbus-send", dbusSend);
+    session.AddTool("plasma-apply-wallpaperimage");
+    return session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+}
+
 // Plasma's shell is sent one script that gives each screen's desktop its own image, found by
 // the screen's place and size.
 TEST(StandInDesktop, PlasmaIsSentOneScriptForEveryScreen) {
     CompanionSession session;
-    UseScreens(session, TwoScreens);
-    session.Set("XDG_CURRENT_DESKTOP", "KDE");
-    session.AddTool("dbus-send");
-    session.AddTool("plasma-apply-wallpaperimage");
-    const CompanionRun run =
-        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+    const CompanionRun run = SetInPlasma(session, "exit 0");
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
     const wallpaper::State state = StateOf(session);
@@ -513,13 +517,8 @@ TEST(StandInDesktop, PlasmaIsSentOneScriptForEveryScreen) {
 // image on every screen.
 TEST(StandInDesktop, PlasmaRefusingTheScriptIsSetByItsTool) {
     CompanionSession session;
-    UseScreens(session, TwoScreens);
-    session.Set("XDG_CURRENT_DESKTOP", "KDE");
-    session.AddTool("dbus-send", "echo 'Error org.kde.plasmashell.Error: Widgets are locked' >&2; "
-                                 "exit 1");
-    session.AddTool("plasma-apply-wallpaperimage");
-    const CompanionRun run =
-        session.Run({QString::fromStdString(session.WritePage(Month::May, 2015))});
+    const CompanionRun run = SetInPlasma(
+        session, "echo 'Error org.kde.plasmashell.Error: Widgets are locked' >&2; exit 1");
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
     std::vector<std::string> calls = CallsWithImage(session);
