@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <ctime>
+#include <functional>
 #include <future>
 
 namespace dayvane::wallpaper {
@@ -109,11 +110,20 @@ struct Drawing {
         return canvases;
     }
 
-    // The images to keep, the one for all screens first.
-    std::vector<QImage> Images(const Rendering& rendering) const {
+    // How to encode each image file to keep, the one for all screens first.
+    std::vector<std::function<QByteArray()>> Files(const Rendering& rendering) const {
         if (Spanned)
-            return {ComposeSpanned(Screens, rendering.Images)};
-        return rendering.Images;
+            return {[this, &rendering] { return EncodeSpanned(Screens, rendering.Images); }};
+        std::vector<std::function<QByteArray()>> files;
+        for (const QImage& image : rendering.Images)
+            files.emplace_back([image] { return EncodePng(image); });
+        return files;
+    }
+
+    // The thumbnail of the one for all screens.
+    QByteArray Thumbnail(const Rendering& rendering) const {
+        return Spanned ? EncodeSpannedThumbnail(Screens, rendering.Images)
+                       : EncodeThumbnail(rendering.Images.front());
     }
 };
 
@@ -210,14 +220,13 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
 
     // 4. The images and the state that names them, on disk for good before the desktop names
     // them. They are encoded side by side.
-    const std::vector<QImage> images = drawing.Images(rendering);
     std::vector<std::future<QByteArray>> encoding;
     std::vector<fs::path> paths;
-    for (const QImage& image : images) {
-        encoding.push_back(std::async(std::launch::async, EncodePng, image));
+    for (const std::function<QByteArray()>& file : drawing.Files(rendering)) {
+        encoding.push_back(std::async(std::launch::async, file));
         paths.push_back(ReserveImagePath(places.ImageFolder));
     }
-    const QByteArray thumbnail = EncodeThumbnail(images.front());
+    const QByteArray thumbnail = drawing.Thumbnail(rendering);
     const State next = NextState(request, route, before, paths, usersOptions);
     std::vector<QByteArray> pngs;
     for (auto& png : encoding)

@@ -47,20 +47,38 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngFile,
 TEST(SpannedImage, HoldsEachScreensImageAtItsPlaceAndBlackElsewhere) {
     // A portrait screen at 1x left of a landscape one at 2x, lower down: all at 2x.
     const std::vector<Screen> screens = {{"Left", -30, 0, 30, 40, 1}, {"Right", 0, 10, 40, 20, 2}};
-    QImage left(60, 80, QImage::Format_RGB32), right(80, 40, QImage::Format_ARGB32_Premultiplied);
-    left.fill(Qt::red);
+    QImage left = Sample({60, 80}), right(80, 40, QImage::Format_ARGB32_Premultiplied);
     right.fill(Qt::green);
 
-    const QImage whole = ComposeSpanned(screens, {left, right});
+    const QImage whole = QImage::fromData(EncodeSpanned(screens, {left, right}), "PNG")
+                             .convertToFormat(QImage::Format_RGB32);
 
     ASSERT_EQ(whole.size(), QSize(140, 80));
-    EXPECT_EQ(whole.devicePixelRatio(), 2);
-    EXPECT_EQ(whole.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(whole.pixel(59, 79), qRgb(255, 0, 0));
+    EXPECT_EQ(whole.copy(0, 0, 60, 80), left);
     EXPECT_EQ(whole.pixel(60, 20), qRgb(0, 255, 0));
     EXPECT_EQ(whole.pixel(139, 59), qRgb(0, 255, 0));
     EXPECT_EQ(whole.pixel(60, 19), qRgb(0, 0, 0));  // above the right screen
     EXPECT_EQ(whole.pixel(139, 60), qRgb(0, 0, 0)); // below it
+
+    // Its thumbnail is the same made small: the left part, then the right one a quarter down.
+    const QImage thumbnail =
+        QImage::fromData(EncodeSpannedThumbnail(screens, {left, right}), "PNG");
+    ASSERT_EQ(thumbnail.size(), QSize(140, 80));
+    EXPECT_EQ(thumbnail.pixel(100, 40), qRgb(0, 255, 0));
+    EXPECT_EQ(thumbnail.pixel(100, 10), qRgb(0, 0, 0));
+}
+
+// Large enough to be compressed in bands, each putting its rows together apart.
+TEST(SpannedImage, OfLargeScreensIsWholeAcrossItsBands) {
+    const std::vector<Screen> screens = {{"A", 0, 0, 1400, 1001, 1}, {"B", 1400, 0, 1400, 1001, 1}};
+    const QImage left = Sample({1400, 1001}), right = Sample({1400, 1002}).copy(0, 1, 1400, 1001);
+
+    const QImage whole = QImage::fromData(EncodeSpanned(screens, {left, right}), "PNG")
+                             .convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_EQ(whole.size(), QSize(2800, 1001));
+    EXPECT_EQ(whole.copy(0, 0, 1400, 1001), left);
+    EXPECT_EQ(whole.copy(1400, 0, 1400, 1001), right);
 }
 
 } // namespace

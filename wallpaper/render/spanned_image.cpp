@@ -1,32 +1,74 @@
 #include "wallpaper/render/spanned_image.h"
 
+#include "wallpaper/render/png_encoder.h"
+
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace dayvane::wallpaper {
 
-QImage ComposeSpanned(const std::vector<Screen>& screens, const std::vector<QImage>& images) {
-    const Screen span = SpanOf(screens);
-    const auto pixels = [&](int length) {
-        return static_cast<int>(std::lround(length * span.Scale));
-    };
-    QImage whole(pixels(span.Width), pixels(span.Height), QImage::Format_RGB32);
-    whole.fill(Qt::black);
-    // Row by row: each image is at the span's scale already, so it is copied, never drawn.
-    for (std::size_t n = 0; n < screens.size() && n < images.size(); ++n) {
-        const QImage& given = images[n];
-        const bool grabbed = given.format() == QImage::Format_RGB32 ||
-                             given.format() == QImage::Format_ARGB32_Premultiplied;
-        const QImage part = grabbed ? given : given.convertToFormat(QImage::Format_RGB32);
-        const int left = pixels(screens[n].X - span.X), top = pixels(screens[n].Y - span.Y);
-        const int width = std::min(part.width(), whole.width() - left);
-        for (int y = 0; y < part.height() && top + y < whole.height(); ++y)
-            std::memcpy(whole.scanLine(top + y) + left * 4, part.constScanLine(y),
-                        static_cast<std::size_t>(width) * 4);
+namespace {
+
+// The images in pixels of the span at `scale`: each one's place, and the span's size.
+struct Layout {
+    std::vector<QPoint> Places;
+    QSize Size;
+
+    Layout(const std::vector<Screen>& screens, double scale) {
+        const Screen span = SpanOf(screens);
+        const auto pixels = [&](double length) { return static_cast<int>(std::lround(length)); };
+        for (const Screen& screen : screens)
+            Places.emplace_back(pixels((screen.X - span.X) * scale),
+                                pixels((screen.Y - span.Y) * scale));
+        Size = {pixels(span.Width * scale), pixels(span.Height * scale)};
     }
-    whole.setDevicePixelRatio(span.Scale);
-    return whole;
+};
+
+} // namespace
+
+QByteArray EncodeSpanned(const std::vector<Screen>& screens, const std::vector<QImage>& images) {
+    const Layout layout(screens, SpanOf(screens).Scale);
+    std::vector<QImage> parts;
+    for (const QImage& image : images)
+        parts.push_back(Opaque32(image));
+    const auto width = static_cast<std::size_t>(layout.Size.width());
+    return EncodePng(layout.Size, [&](int y, QRgb* row) {
+        std::fill_n(row, width, qRgb(0, 0, 0));
+        for (std::size_t n = 0; n < parts.size() && n < layout.Places.size(); ++n) {
+            const QPoint place = layout.Places[n];
+            const QImage& part = parts[n];
+            if (y < place.y() || y >= place.y() + part.height() || place.x() < 0)
+                continue;
+            const auto left = static_cast<std::size_t>(place.x());
+            const std::size_t length =
+                std::min(static_cast<std::size_t>(part.width()), width - std::min(width, left));
+            std::memcpy(row + left, part.constScanLine(y - place.y()), length * sizeof(QRgb));
+        }
+        return const_cast<const QRgb*>(row);
+    });
+}
+
+QByteArray EncodeSpannedThumbnail(const std::vector<Screen>& screens,
+                                  const std::vector<QImage>& images) {
+    const double spanScale = SpanOf(screens).Scale;
+    const double scale = spanScale * ThumbnailScale(Layout(screens, spanScale).Size);
+    const Layout layout(screens, scale);
+    QImage thumbnail(layout.Size.expandedTo({1, 1}), QImage::Format_RGB32);
+    thumbnail.fill(Qt::black);
+    QPainter painter(&thumbnail);
+    for (std::size_t n = 0; n < images.size() && n < layout.Places.size(); ++n) {
+        const QImage& image = images[n];
+        const QSize small =
+            (QSizeF(image.size()) * (scale / spanScale)).toSize().expandedTo({1, 1});
+        QImage part = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        part.setDevicePixelRatio(1); // drawn pixel for pixel
+        painter.drawImage(layout.Places[n], part);
+    }
+    painter.end();
+    return EncodePng(thumbnail);
 }
 
 } // namespace dayvane::wallpaper
