@@ -17,13 +17,6 @@ std::string WithoutTrailingBlanks(std::string text) {
     return text;
 }
 
-Command Options(const Family& family, const std::string& verb, const std::string& value = "") {
-    Command command{"gsettings", {verb, family.OptionsSchema, "picture-options"}};
-    if (!value.empty())
-        command.Arguments.push_back(value);
-    return command;
-}
-
 // Runs the commands in order. Once one has run, the desktop may name the image in some of its
 // settings.
 void RunAll(const std::vector<Command>& commands, bool touched = false) {
@@ -82,10 +75,10 @@ void SetBackground(const Route& route, const Backdrop& backdrop) {
 
 std::string PictureOptions(const Route& route) {
     const Family& family = *route.Desktops;
-    if (family.OptionsSchema == nullptr)
+    if (!family.ReadPlacing)
         return "";
     try {
-        return WithoutTrailingBlanks(RunCommand(Options(family, "get")));
+        return WithoutTrailingBlanks(RunCommand(*family.ReadPlacing));
     } catch (const CommandFailure&) {
         return ""; // nothing to put back: the set says what is wrong with the tool
     }
@@ -93,8 +86,8 @@ std::string PictureOptions(const Route& route) {
 
 void PutBackPictureOptions(const Route& route, const std::string& options) {
     const Family& family = *route.Desktops;
-    if (family.OptionsSchema != nullptr && !options.empty())
-        RunCommand(Options(family, "set", options));
+    if (family.PutPlacing != nullptr && !options.empty())
+        RunCommand(family.PutPlacing(options));
 }
 
 } // namespace dayvane::wallpaper

@@ -213,6 +213,19 @@ TEST(ProbeCommand, ReadsTheKeysOnlyWhereTheyDecideTheCommands) {
     EXPECT_EQ(desktops::Plasma.Probe, std::nullopt);
 }
 
+// Only the desktops whose set changes the placing keep the user's, with their own schema.
+TEST(Placing, IsReadAndPutBackWhereASetChangesIt) {
+    EXPECT_EQ(desktops::Mate.ReadPlacing,
+              (Command{"gsettings", {"get", "org.mate.background", "picture-options"}}));
+    ASSERT_NE(desktops::Cinnamon.PutPlacing, nullptr);
+    EXPECT_EQ(
+        desktops::Cinnamon.PutPlacing("'centered'"),
+        (Command{"gsettings",
+                 {"set", "org.cinnamon.desktop.background", "picture-options", "'centered'"}}));
+    EXPECT_EQ(desktops::Sway.ReadPlacing, std::nullopt);
+    EXPECT_EQ(desktops::Xfce.PutPlacing, nullptr);
+}
+
 TEST(FileUri, EncodesEveryByteOutsideThePlainSet) {
     EXPECT_EQ(FileUri("/home/ann/My Pictures/ca\xC3\xA9#1%.png"),
               "file:///home/ann/My%20Pictures/ca%C3%A9%231%25.png");

@@ -52,9 +52,11 @@ struct Family {
     // What is run instead where the desktop refuses Set's commands, if anything: a way that
     // takes less, but takes it.
     std::vector<Command> (*Otherwise)(const Backdrop& backdrop) = nullptr;
-    // The gsettings schema whose picture-options a set changes, if any: the user's own value is
-    // kept, to be put back once our background is no longer shown.
-    const char* OptionsSchema = nullptr;
+    // Where a set changes how the desktop places its picture (to span one image across the
+    // screens): the command that prints the placing, and the one that puts a printed placing
+    // back. The user's own is kept, to be put back once our background is no longer shown.
+    std::optional<Command> ReadPlacing = std::nullopt;
+    Command (*PutPlacing)(const std::string& placing) = nullptr;
 
     bool ThroughPortal() const { return Tool.empty(); }
 };

@@ -7,22 +7,33 @@ namespace dayvane::wallpaper::desktops {
 
 namespace {
 
-constexpr const char* GnomeSchema = "org.gnome.desktop.background";
-constexpr const char* CinnamonSchema = "org.cinnamon.desktop.background";
-constexpr const char* MateSchema = "org.mate.background";
+constexpr char GnomeSchema[] = "org.gnome.desktop.background";
+constexpr char CinnamonSchema[] = "org.cinnamon.desktop.background";
+constexpr char MateSchema[] = "org.mate.background";
 
 Command Set(const char* schema, const char* key, const std::string& value) {
     return {"gsettings", {"set", schema, key, value}};
 }
 
-ReadBackCommand Get(const char* schema, const char* key, const std::string& image) {
-    return {{"gsettings", {"get", schema, key}}, image};
+Command Get(const char* schema, const char* key) {
+    return {"gsettings", {"get", schema, key}};
 }
 
-// The image is rendered at the screens' sizes, so filling the screen, or spanning the screens,
-// keeps it pixel for pixel.
-Command SetOptions(const char* schema, const Backdrop& backdrop) {
-    return Set(schema, "picture-options", backdrop.Screens.size() > 1 ? "spanned" : "zoom");
+ReadBackCommand Get(const char* schema, const char* key, const std::string& image) {
+    return {Get(schema, key), image};
+}
+
+// How the picture is placed. The image is rendered at the screens' sizes, so filling the
+// screen, or spanning the screens, keeps it pixel for pixel.
+constexpr const char* Placing = "picture-options";
+
+Command SetPlacing(const char* schema, const Backdrop& backdrop) {
+    return Set(schema, Placing, backdrop.Screens.size() > 1 ? "spanned" : "zoom");
+}
+
+// The user's placing put back, as gsettings printed it: `set` takes it so.
+template <const char* Schema> Command PutPlacing(const std::string& placing) {
+    return Set(Schema, Placing, placing);
 }
 
 std::vector<Command> SetGnome(const Backdrop& backdrop, const std::string& keys) {
@@ -31,7 +42,7 @@ std::vector<Command> SetGnome(const Backdrop& backdrop, const std::string& keys)
     // GNOME 42 and later shows this one in dark style; older schemas lack it.
     if (HasLine(keys, "picture-uri-dark"))
         commands.push_back(Set(GnomeSchema, "picture-uri-dark", uri));
-    commands.push_back(SetOptions(GnomeSchema, backdrop));
+    commands.push_back(SetPlacing(GnomeSchema, backdrop));
     return commands;
 }
 
@@ -60,7 +71,8 @@ const Family Gnome{
             return commands;
         },
     .Names = NamesUri,
-    .OptionsSchema = GnomeSchema,
+    .ReadPlacing = Get(GnomeSchema, Placing),
+    .PutPlacing = PutPlacing<GnomeSchema>,
 };
 
 const Family Cinnamon{
@@ -70,14 +82,15 @@ const Family Cinnamon{
     .Set =
         [](const Backdrop& backdrop, const std::string&) {
             return std::vector<Command>{Set(CinnamonSchema, "picture-uri", FileUri(backdrop.Whole)),
-                                        SetOptions(CinnamonSchema, backdrop)};
+                                        SetPlacing(CinnamonSchema, backdrop)};
         },
     .ReadBack =
         [](const Backdrop& backdrop, const std::string&) {
             return std::vector<ReadBackCommand>{Get(CinnamonSchema, "picture-uri", backdrop.Whole)};
         },
     .Names = NamesUri,
-    .OptionsSchema = CinnamonSchema,
+    .ReadPlacing = Get(CinnamonSchema, Placing),
+    .PutPlacing = PutPlacing<CinnamonSchema>,
 };
 
 const Family Mate{
@@ -87,7 +100,7 @@ const Family Mate{
     .Set =
         [](const Backdrop& backdrop, const std::string&) {
             return std::vector<Command>{Set(MateSchema, "picture-filename", backdrop.Whole),
-                                        SetOptions(MateSchema, backdrop)};
+                                        SetPlacing(MateSchema, backdrop)};
         },
     .ReadBack =
         [](const Backdrop& backdrop, const std::string&) {
@@ -96,7 +109,8 @@ const Family Mate{
         },
     .Names = [](const std::string& shown,
                 const std::string& image) { return shown == "'" + image + "'"; },
-    .OptionsSchema = MateSchema,
+    .ReadPlacing = Get(MateSchema, Placing),
+    .PutPlacing = PutPlacing<MateSchema>,
 };
 
 } // namespace dayvane::wallpaper::desktops
