@@ -15,7 +15,6 @@
 #include "wallpaper/state/kept_inputs.h"
 
 #include <QApplication>
-#include <QScreen>
 
 #include <cerrno>
 #include <csignal>
@@ -76,11 +75,6 @@ int ShowWindow(char** argv) {
     Complain("The Dayvane Background window " + window +
              " cannot be started: " + std::strerror(errno));
     return protocol::Failed;
-}
-
-double ScreenScale() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
 // The screens to render for: one of the size asked for, standing for all; else `otherwise`,
@@ -165,7 +159,7 @@ int Run(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
 
     try {
-        const CommandLine line = ParseCommandLine(QApplication::arguments(), ScreenScale());
+        const CommandLine line = ParseCommandLine(QApplication::arguments(), PrimaryScale());
         const platform::Environment environment = platform::Environment::OfThisProcess();
         switch (line.What) {
         case CommandLine::Command::Help:

@@ -30,14 +30,13 @@ std::vector<Screen> SessionScreens() {
     return screens;
 }
 
-Screen EveryScreenAt(QSize size) {
+double PrimaryScale() {
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const Screen screen{"",
-                        0,
-                        0,
-                        size.width(),
-                        size.height(),
-                        primary != nullptr ? primary->devicePixelRatio() : 1.0};
+    return primary != nullptr ? primary->devicePixelRatio() : 1.0;
+}
+
+Screen EveryScreenAt(QSize size) {
+    const Screen screen{"", 0, 0, size.width(), size.height(), PrimaryScale()};
     CheckDrawable({screen}, false);
     return screen;
 }

@@ -13,6 +13,9 @@ namespace dayvane::wallpaper {
 // std::runtime_error where there is none, or one the engine must not be asked to draw.
 std::vector<Screen> SessionScreens();
 
+// The primary screen's device pixel ratio; 1 where there is no screen.
+double PrimaryScale();
+
 // One screen of `size` CSS pixels at the primary screen's scale, standing for every screen.
 // Raises std::runtime_error, as SessionScreens does.
 Screen EveryScreenAt(QSize size);
