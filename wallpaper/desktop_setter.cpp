@@ -52,11 +52,11 @@ bool ChangedOnTheDesktop(const Route& route, const Backdrop& backdrop) {
     }
 }
 
-void SetBackground(const Route& route, const Backdrop& backdrop) {
+std::optional<std::string> SetBackground(const Route& route, const Backdrop& backdrop) {
     const Family& family = *route.Desktops;
     if (family.ThroughPortal()) {
         SetThroughPortal(QString::fromStdString(backdrop.Whole));
-        return;
+        return std::nullopt;
     }
     std::vector<Command> commands;
     try {
@@ -70,7 +70,9 @@ void SetBackground(const Route& route, const Backdrop& backdrop) {
         if (family.Otherwise == nullptr)
             throw;
         RunAll(family.Otherwise(backdrop), failure.Touched());
+        return failure.what();
     }
+    return std::nullopt;
 }
 
 std::string PictureOptions(const Route& route) {

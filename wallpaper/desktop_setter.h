@@ -25,9 +25,9 @@ private:
 };
 
 // Makes the backdrop the background through the route's own tool, or the desktop portal; where
-// the tool refuses, through the family's lesser way, if it has one. Raises SetFailure when the
-// desktop does not take it.
-void SetBackground(const Route& route, const Backdrop& backdrop);
+// the tool refuses, through the family's lesser way, if it has one, and then gives the refusal.
+// Raises SetFailure when the desktop does not take it.
+std::optional<std::string> SetBackground(const Route& route, const Backdrop& backdrop);
 
 // Whether the desktop shows the backdrop now, read back through its own tool; nothing where the
 // desktop cannot be read back. Raises std::runtime_error when the tool fails.

@@ -236,7 +236,11 @@ void SetPageAsBackground(const RenderRequest& request, const Route& route,
     // 5. The desktop. What it refused is undone, or kept where it may show it.
     status("Setting the " + PathText(route.Name) + " background ...");
     try {
-        SetBackground(route, next.Shown());
+        if (const auto refusal = SetBackground(route, next.Shown());
+            refusal && next.Screens.size() > 1)
+            status(Warning("The desktop did not take an image for each screen (" +
+                           QString::fromStdString(*refusal) +
+                           "): the first screen's is on all of them"));
     } catch (const SetFailure& failure) {
         throw std::runtime_error(failure.what() + Undo(route, before, pending, next, failure));
     }

@@ -521,6 +521,10 @@ TEST(StandInDesktop, PlasmaRefusingTheScriptIsSetByItsTool) {
         session, "echo 'Error org.kde.plasmashell.Error: Widgets are locked' >&2; exit 1");
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 
+    EXPECT_TRUE(run.Output.contains(
+        "Warning: The desktop did not take an image for each screen (dbus-send failed: Error "
+        "org.kde.plasmashell.Error: Widgets are locked): the first screen's is on all of them"))
+        << run.Output.toStdString();
     std::vector<std::string> calls = CallsWithImage(session);
     calls.erase(calls.begin(), std::ranges::find(calls, "plasma-apply-wallpaperimage"));
     calls.erase(std::ranges::find(calls, "systemctl"), calls.end());
