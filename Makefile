@@ -17,7 +17,7 @@ BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 # server with the clients that read what windows tell it.
 WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon xfconf \
 	libxfconf-0-3 sway swaybg systemd e2fsprogs mount tzdata xvfb x11-utils
-TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs
+TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs python3
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
 # What the companion's render is measured against.
@@ -70,9 +70,9 @@ fuzz-build: deps test-deps
 fuzz: fuzz-build
 	for target in integer_text:64 date_reader:64 ical_events:4096; do \
 		length=$${target#*:}; target=$${target%:*}; \
-		$(FUZZ_DIR)/tests/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$length \
-			-print_final_stats=1 $(FUZZ_DIR)/tests/fuzz/corpus/$$target \
-			tests/fuzz/seeds/$$target || exit 1; \
+		$(FUZZ_DIR)/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$$length \
+			-print_final_stats=1 $(FUZZ_DIR)/fuzz/corpus/$$target \
+			fuzz/seeds/$$target || exit 1; \
 	done
 
 # A Debian package of the program alone, installing under /usr.
@@ -109,7 +109,7 @@ screenshot: test-deps build
 	@scripts/ensure-packages $(SCREENSHOT_PACKAGES)
 	xvfb-run -a -s "-screen 0 1024x768x24" scripts/window-screenshots $(BUILD_DIR)/dayvane docs
 	xvfb-run -a -s "-screen 0 1024x768x24" scripts/background-screenshots $(BUILD_DIR) docs
-	node scripts/page-screenshot.mjs $(BUILD_DIR)/tests/make_pages docs/calendar-page.png
+	node scripts/page-screenshot.mjs $(BUILD_DIR)/calendar/tests/make_pages docs/calendar-page.png
 
 deps:
 	@scripts/ensure-packages $(BUILD_PACKAGES)

@@ -61,7 +61,8 @@ long long MonotonicNs() {
 // comparing run made.
 int StartOnce(int argc, char** argv) {
     QApplication application(argc, argv);
-    dayvane::wallpaper::TBackground window(dayvane::platform::Environment::OfThisProcess(), {});
+    dayvane::wallpaper::window::TBackground window(dayvane::platform::Environment::OfThisProcess(),
+                                                   {});
 #else
 // As many widgets of each kind as the main window has, placed alike, in the default font.
 void BuildPlainInventory(QMainWindow& window) {
@@ -179,7 +180,8 @@ template <class T> T Median(std::vector<T> values) {
 int PrepareSession(int argc, char** argv) {
     using namespace dayvane::wallpaper;
     const QGuiApplication application(argc, argv);
-    const Places places = Places::For(dayvane::platform::Environment::OfThisProcess());
+    const state::Places places =
+        state::Places::For(dayvane::platform::Environment::OfThisProcess());
     std::filesystem::create_directories(places.ImageFolder);
     std::filesystem::create_directories(places.StateFile.parent_path());
     QImage image(1920, 1080, QImage::Format_RGB32);
@@ -188,16 +190,16 @@ int PrepareSession(int argc, char** argv) {
     const std::filesystem::path file = places.ImageFolder / "wallpaper-1-0.png";
     if (!image.save(QString::fromStdString(file.string())) ||
         !image.scaled(384, 384, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-             .save(QString::fromStdString(ThumbnailOf(file).string())))
+             .save(QString::fromStdString(state::ThumbnailOf(file).string())))
         return 2;
-    State state;
+    state::State state;
     state.Page = "/p.html";
     state.Desktop = "GNOME";
     state.Image = file.string();
     state.Screens = {{{"", 0, 0, 1920, 1080, 1}, file.string()}};
-    state.DailyRefresh = State::Refresh::On;
+    state.DailyRefresh = state::State::Refresh::On;
     state.FollowsMonth = true;
-    WriteState(places.StateFile, state);
+    state::WriteState(places.StateFile, state);
     return 0;
 }
 

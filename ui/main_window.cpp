@@ -9,7 +9,7 @@
 #include "ui/pickers.h"
 #include "ui/text_entry.h"
 #include "ui_main_window.h"
-#include "wallpaper/client/protocol.h"
+#include "wallpaper/protocol/protocol.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -79,9 +79,9 @@ private:
 
 } // namespace
 
-TMainP::TMainP(TAlert& alert, DateReaderSource dates, wallpaper::Runner::Setup wallpaper)
+TMainP::TMainP(TAlert& alert, DateReaderSource dates, wallpaper::client::Runner::Setup wallpaper)
     : ui(std::make_unique<Ui::TMainP>()), alert_(alert), dates_(std::move(dates)),
-      wallpaper_(new wallpaper::Runner(std::move(wallpaper), this)),
+      wallpaper_(new wallpaper::client::Runner(std::move(wallpaper), this)),
       SaveDestin(NewSaveDestin(this)), Bkimaged(NewBkimaged(this)), FontD(NewFontD(this)),
       scolord(new ColorDialog(this, "scolord", Red)),
       dcolord(new ColorDialog(this, "dcolord", Lime)),
@@ -123,10 +123,10 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates, wallpaper::Runner::Setup w
     connect(ui->dcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::dcolorbClick));
     connect(ui->mcolorb, &QPushButton::clicked, this, Guarded(this, &TMainP::mcolorbClick));
     connect(ui->MainPage, &TabControl::changed, this, Guarded(this, &TMainP::MainPageChange));
-    connect(wallpaper_, &wallpaper::Runner::StatusChanged, this, &TMainP::WallpaperStatus);
-    connect(wallpaper_, &wallpaper::Runner::Failed, this, &TMainP::WallpaperFailed);
-    connect(wallpaper_, &wallpaper::Runner::RunStarted, this, &TMainP::WallpaperStarted);
-    connect(wallpaper_, &wallpaper::Runner::Warned, this, &TMainP::WallpaperWarned);
+    connect(wallpaper_, &wallpaper::client::Runner::StatusChanged, this, &TMainP::WallpaperStatus);
+    connect(wallpaper_, &wallpaper::client::Runner::Failed, this, &TMainP::WallpaperFailed);
+    connect(wallpaper_, &wallpaper::client::Runner::RunStarted, this, &TMainP::WallpaperStarted);
+    connect(wallpaper_, &wallpaper::client::Runner::Warned, this, &TMainP::WallpaperWarned);
     FormCreate();
 }
 
@@ -246,7 +246,7 @@ void TMainP::GenarateClick() {
         const QString page =
             QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath();
         wallpaper_->Start(
-            {wallpaper::Argument(wallpaper::protocol::option::Inputs), "-", "--", page},
+            {wallpaper::client::Argument(wallpaper::protocol::option::Inputs), "-", "--", page},
             QByteArray::fromStdString(calendar::Serialize(inputs)));
     }
 }

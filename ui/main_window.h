@@ -40,9 +40,9 @@ public:
     // Where Generate gets the system's date reader from at the moment it runs.
     using DateReaderSource = std::function<platform::DateReader()>;
 
-    explicit TMainP(
-        TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem,
-        wallpaper::Runner::Setup wallpaper = wallpaper::Runner::Setup::FromEnvironment());
+    explicit TMainP(TAlert& alert, DateReaderSource dates = &platform::DateReader::FromSystem,
+                    wallpaper::client::Runner::Setup wallpaper =
+                        wallpaper::client::Runner::Setup::FromEnvironment());
     ~TMainP() override;
 
     TAboutBox* AboutBox() const;
@@ -78,7 +78,7 @@ private:
     DateReaderSource dates_;
     calendar::DayMessages dayMessages_;
     QPointer<TAboutBox> aboutBox_;
-    wallpaper::Runner* wallpaper_;
+    wallpaper::client::Runner* wallpaper_;
     QString wallpaperStatus_;
     // The warnings of the last run of the background, newest last.
     QStringList wallpaperWarnings_;

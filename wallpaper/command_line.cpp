@@ -1,6 +1,6 @@
 #include "wallpaper/command_line.h"
 
-#include "wallpaper/client/protocol.h"
+#include "wallpaper/protocol/protocol.h"
 #include "wallpaper/screens/screen.h"
 
 #include <QCommandLineParser>
@@ -78,7 +78,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         line.Size = ParseSize(parser.value(size));
         if (!line.Size)
             throw UsageError("--size takes WIDTHxHEIGHT, such as 1920x1080");
-        if (const auto problem = SizeProblem(line.Size->width(), line.Size->height(), scale))
+        if (const auto problem =
+                screens::SizeProblem(line.Size->width(), line.Size->height(), scale))
             throw UsageError("--size " + parser.value(size).toStdString() + ": " + *problem);
     }
     if (parser.isSet(today)) {

@@ -2,15 +2,15 @@
 // Without arguments it hands over to the Dayvane Background window, which does not load the
 // browser engine.
 #include "platform/saved_file.h"
-#include "wallpaper/client/protocol.h"
-#include "wallpaper/client/route.h"
 #include "wallpaper/command_line.h"
+#include "wallpaper/desktops/route.h"
+#include "wallpaper/month/page_to_show.h"
+#include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/engine_session.h"
 #include "wallpaper/render/page_renderer.h"
-#include "wallpaper/render/page_to_show.h"
 #include "wallpaper/render/png_encoder.h"
-#include "wallpaper/screens/session_screens.h"
+#include "wallpaper/session/session_screens.h"
 #include "wallpaper/set_background.h"
 #include "wallpaper/state/kept_inputs.h"
 
@@ -80,39 +80,40 @@ int ShowWindow(char** argv) {
 // The screens to render for: one of the size asked for, standing for all; else `otherwise`,
 // where given; else the session's. Raises std::runtime_error for a screen the engine must not be
 // asked to draw.
-std::vector<Screen> ScreensFor(const CommandLine& line, std::vector<Screen> otherwise = {}) {
+std::vector<screens::Screen> ScreensFor(const CommandLine& line,
+                                        std::vector<screens::Screen> otherwise = {}) {
     if (line.Size)
-        return {EveryScreenAt(*line.Size)};
+        return {session::EveryScreenAt(*line.Size)};
     if (!otherwise.empty())
         return otherwise;
-    return SessionScreens();
+    return session::SessionScreens();
 }
 
-RenderRequest PageRequest(const CommandLine& line) {
-    RenderRequest request;
+month::SetRequest PageRequest(const CommandLine& line) {
+    month::SetRequest request;
     request.Page = line.Page;
     request.Today = line.Today;
     request.Screens = ScreensFor(line);
     if (line.Inputs == "-")
-        request.Inputs = ReadHandedOverInputs();
+        request.Inputs = state::ReadHandedOverInputs();
     else if (!line.Inputs.isEmpty())
-        request.Inputs = ReadInputsFile(line.Inputs.toStdString(), "the inputs handed over");
+        request.Inputs = state::ReadInputsFile(line.Inputs.toStdString(), "the inputs handed over");
     return request;
 }
 
 void WriteImage(const CommandLine& line, const platform::Environment& environment) {
     // An image drawn as the background would be: readable texts as the user chose.
-    RenderRequest request = PageRequest(line);
+    month::SetRequest request = PageRequest(line);
     request.ReadableText =
-        WithBackgroundSettings(RenderRequest{}, environment, Status).ReadableText;
+        month::WithBackgroundSettings(month::SetRequest{}, environment, Status).ReadableText;
     const std::filesystem::path file = line.Output.toStdString();
     platform::RefuseAnythingButARegularFile(file, "write the image");
     // One image, of the first screen.
-    const Screen& screen = request.Screens.front();
-    const Rendering rendering =
-        RenderForRun(request, {{QSize(screen.Width, screen.Height), screen.Scale}}, Status,
-                     [&] { return request.Page; });
-    const QByteArray png = EncodePng(rendering.Images.front());
+    const screens::Screen& screen = request.Screens.front();
+    const render::Rendering rendering =
+        render::RenderForRun(request, {{QSize(screen.Width, screen.Height), screen.Scale}}, Status,
+                             [&] { return request.Page; });
+    const QByteArray png = render::EncodePng(rendering.Images.front());
     platform::SaveFile(file,
                        std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
                        "write the image");
@@ -120,29 +121,29 @@ void WriteImage(const CommandLine& line, const platform::Environment& environmen
 }
 
 void SetPage(const CommandLine& line, const platform::Environment& environment) {
-    const auto route = FindRoute(environment);
+    const auto route = desktops::FindRoute(environment);
     if (!route)
         throw std::runtime_error("No way to set the background was found on this desktop");
-    SetPageAsBackground(WithBackgroundSettings(PageRequest(line), environment, Status), *route,
-                        environment, Status);
+    SetPageAsBackground(month::WithBackgroundSettings(PageRequest(line), environment, Status),
+                        *route, environment, Status);
 }
 
 // The refresh, or with `resume` the last page set again whatever the desktop shows.
 void Refresh(const CommandLine& line, const platform::Environment& environment, bool resume) {
-    const State state = LastSetState(environment);
-    RenderRequest request = RefreshRequest(state, environment, Status);
+    const state::State state = refresh::LastSetState(environment);
+    month::SetRequest request = refresh::RefreshRequest(state, environment, Status);
     request.Refresh = !resume;
     request.Today = line.Today;
     // Off screen, the last set's screens stand in for the session's; in a session, screens
     // added, taken away or turned since are followed.
-    std::vector<Screen> lastScreens;
+    std::vector<screens::Screen> lastScreens;
     if (QGuiApplication::platformName() == "offscreen") {
-        for (const ScreenImage& screen : state.Screens)
+        for (const screens::ScreenImage& screen : state.Screens)
             lastScreens.push_back(screen.Where);
     }
     request.Screens = ScreensFor(line, lastScreens);
-    SetPageAsBackground(WithBackgroundSettings(request, environment, Status),
-                        *RouteNamed(state.Desktop), environment, Status);
+    SetPageAsBackground(month::WithBackgroundSettings(request, environment, Status),
+                        *desktops::RouteNamed(state.Desktop), environment, Status);
 }
 
 int Run(int argc, char** argv) {
@@ -152,14 +153,15 @@ int Run(int argc, char** argv) {
     if (argc == 1)
         return ShowWindow(argv);
     standardMessages = qInstallMessageHandler(QuietQtMessages);
-    PrepareEngineSession(AsksForTheLastSet(argc, argv));
+    render::PrepareEngineSession(AsksForTheLastSet(argc, argv));
     // Never taken down: the run ends by End().
     static int count = argc;
     new QApplication(count, PagesKeptApart(argc, argv));
     QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
 
     try {
-        const CommandLine line = ParseCommandLine(QApplication::arguments(), PrimaryScale());
+        const CommandLine line =
+            ParseCommandLine(QApplication::arguments(), session::PrimaryScale());
         const platform::Environment environment = platform::Environment::OfThisProcess();
         switch (line.What) {
         case CommandLine::Command::Help:
@@ -176,7 +178,7 @@ int Run(int argc, char** argv) {
             Refresh(line, environment, line.What == CommandLine::Command::Resume);
             break;
         case CommandLine::Command::Stop:
-            StopDailyRefresh(environment, Status);
+            refresh::StopDailyRefresh(environment, Status);
             break;
         }
         return protocol::Done;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "wallpaper/client/route.h"
-#include "wallpaper/render/request.h"
+#include "wallpaper/desktops/route.h"
+#include "wallpaper/month/request.h"
+#include "wallpaper/protocol/status.h"
 
 namespace dayvane::wallpaper {
 
@@ -9,7 +10,8 @@ namespace dayvane::wallpaper {
 // daily refresh and starting that refresh the first time. The previous background stays until
 // a complete image is ready and is never replaced by a failed one. Raises std::runtime_error
 // saying what went wrong and how the desktop was left.
-void SetPageAsBackground(const RenderRequest& request, const Route& route,
-                         const platform::Environment& environment, const StatusFunction& status);
+void SetPageAsBackground(const month::SetRequest& request, const desktops::Route& route,
+                         const platform::Environment& environment,
+                         const protocol::StatusFunction& status);
 
 } // namespace dayvane::wallpaper

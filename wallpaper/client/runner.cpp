@@ -1,14 +1,14 @@
 #include "wallpaper/client/runner.h"
 
-#include "wallpaper/client/child_process.h"
-#include "wallpaper/client/protocol.h"
-#include "wallpaper/client/route.h"
+#include "wallpaper/desktops/route.h"
+#include "wallpaper/process/child_process.h"
+#include "wallpaper/protocol/status.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::client {
 
 namespace {
 
@@ -17,7 +17,7 @@ const QString NotSet = "The background could not be set";
 class ProcessRun final : public Run {
 public:
     ProcessRun() {
-        IsolateChildren(process_);
+        process::IsolateChildren(process_);
         connect(&process_, &QProcess::readyReadStandardOutput, this, &Run::OutputReady);
         connect(&process_, &QProcess::readyReadStandardError, this, &Run::ComplaintsReady);
         connect(&process_, &QProcess::finished, this,
@@ -38,7 +38,7 @@ public:
     }
     QByteArray ReadOutput() override { return process_.readAllStandardOutput(); }
     QByteArray ReadComplaints() override { return process_.readAllStandardError(); }
-    void Kill() override { KillGroup(process_); }
+    void Kill() override { process::KillGroup(process_); }
 
 private:
     QProcess process_;
@@ -63,10 +63,10 @@ Runner::Setup Runner::Setup::FromEnvironment() {
                             QString::fromUtf8(protocol::Program));
     if (!program.isFile() || !program.isExecutable())
         return {};
-    const auto route = FindRoute(platform::Environment::OfThisProcess());
+    const auto route = desktops::FindRoute(platform::Environment::OfThisProcess());
     if (!route)
         return {};
-    return {program.filePath(), QString::fromStdString(HintFor(*route))};
+    return {program.filePath(), QString::fromStdString(desktops::HintFor(*route))};
 }
 
 Runner::Runner(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
@@ -196,4 +196,4 @@ void Runner::Over() {
         StartNext();
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::client

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::client {
 
 // One run of the companion program as the runner sees it. The real one is a process in a group
 // of its own; tests give runs of their own.
@@ -114,4 +114,4 @@ private:
     QByteArray complaints_;
 };
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::client

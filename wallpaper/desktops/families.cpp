@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::desktops {
 
-const std::vector<const Family*>& desktops::All() {
+const std::vector<const Family*>& All() {
     static const std::vector<const Family*> all = {&Gnome, &Cinnamon, &Mate, &Plasma,
                                                    &Xfce,  &Sway,     &Lxqt, &Portal};
     return all;
@@ -38,4 +38,4 @@ bool HasLine(const std::string& text, const std::string& wanted) {
     return false;
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::desktops

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/environment.h"
+#include "wallpaper/process/command.h"
 #include "wallpaper/screens/screen.h"
 
 #include <optional>
@@ -8,18 +9,11 @@
 #include <utility>
 #include <vector>
 
-namespace dayvane::wallpaper {
-
-struct Command {
-    std::string Program;
-    std::vector<std::string> Arguments;
-
-    bool operator==(const Command&) const = default;
-};
+namespace dayvane::wallpaper::desktops {
 
 // What the image is shown with is checked against what the desktop prints for it.
 struct ReadBackCommand {
-    Command Asks;
+    process::Command Asks;
     std::string Image; // the image it should name
 };
 
@@ -39,29 +33,29 @@ struct Family {
     enum class Takes { OneImage, ImagePerScreen, SpannedImage };
     Takes Images = Takes::OneImage;
     // What must be read before anything is set (the keys the desktop has), if anything.
-    std::optional<Command> Probe = std::nullopt;
+    std::optional<process::Command> Probe = std::nullopt;
     // The commands that make the backdrop the background, in order, given what the probe
     // printed. Raises std::runtime_error when the probe shows nothing that could take it.
-    std::vector<Command> (*Set)(const Backdrop& backdrop, const std::string& probeOutput) = nullptr;
+    std::vector<process::Command> (*Set)(const screens::Backdrop& backdrop,
+                                         const std::string& probeOutput) = nullptr;
     // The commands whose output says what the desktop shows, given what the probe printed; no
     // function where the desktop cannot be read back.
-    std::vector<ReadBackCommand> (*ReadBack)(const Backdrop& backdrop,
+    std::vector<ReadBackCommand> (*ReadBack)(const screens::Backdrop& backdrop,
                                              const std::string& probeOutput) = nullptr;
     // Whether what a read-back command printed (its trailing blanks taken off) names `image`.
     bool (*Names)(const std::string& shown, const std::string& image) = nullptr;
     // What is run instead where the desktop refuses Set's commands, if anything: a way that
     // takes less, but takes it.
-    std::vector<Command> (*Otherwise)(const Backdrop& backdrop) = nullptr;
+    std::vector<process::Command> (*Otherwise)(const screens::Backdrop& backdrop) = nullptr;
     // Where a set changes how the desktop places its picture (to span one image across the
     // screens): the command that prints the placing, and the one that puts a printed placing
     // back. The user's own is kept, to be put back once our background is no longer shown.
-    std::optional<Command> ReadPlacing = std::nullopt;
-    Command (*PutPlacing)(const std::string& placing) = nullptr;
+    std::optional<process::Command> ReadPlacing = std::nullopt;
+    process::Command (*PutPlacing)(const std::string& placing) = nullptr;
 
     bool ThroughPortal() const { return Tool.empty(); }
 };
 
-namespace desktops {
 extern const Family Gnome; // GNOME, Unity, Budgie, Pantheon
 extern const Family Cinnamon;
 extern const Family Mate;
@@ -72,7 +66,6 @@ extern const Family Lxqt;
 extern const Family Portal;
 // Every family, in the order a desktop's name is looked for; the portal last.
 const std::vector<const Family*>& All();
-} // namespace desktops
 
 // A file: URI for an absolute path, every byte outside the unreserved set percent-encoded.
 std::string FileUri(const std::string& path);
@@ -80,4 +73,4 @@ std::string FileUri(const std::string& path);
 // Whether the text has the line `wanted`.
 bool HasLine(const std::string& text, const std::string& wanted);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::desktops

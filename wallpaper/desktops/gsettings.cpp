@@ -11,11 +11,11 @@ constexpr char GnomeSchema[] = "org.gnome.desktop.background";
 constexpr char CinnamonSchema[] = "org.cinnamon.desktop.background";
 constexpr char MateSchema[] = "org.mate.background";
 
-Command Set(const char* schema, const char* key, const std::string& value) {
+process::Command Set(const char* schema, const char* key, const std::string& value) {
     return {"gsettings", {"set", schema, key, value}};
 }
 
-Command Get(const char* schema, const char* key) {
+process::Command Get(const char* schema, const char* key) {
     return {"gsettings", {"get", schema, key}};
 }
 
@@ -27,18 +27,18 @@ ReadBackCommand Get(const char* schema, const char* key, const std::string& imag
 // screen, or spanning the screens, keeps it pixel for pixel.
 constexpr const char* Placing = "picture-options";
 
-Command SetPlacing(const char* schema, const Backdrop& backdrop) {
+process::Command SetPlacing(const char* schema, const screens::Backdrop& backdrop) {
     return Set(schema, Placing, backdrop.Screens.size() > 1 ? "spanned" : "zoom");
 }
 
 // The user's placing put back, as gsettings printed it: `set` takes it so.
-template <const char* Schema> Command PutPlacing(const std::string& placing) {
+template <const char* Schema> process::Command PutPlacing(const std::string& placing) {
     return Set(Schema, Placing, placing);
 }
 
-std::vector<Command> SetGnome(const Backdrop& backdrop, const std::string& keys) {
+std::vector<process::Command> SetGnome(const screens::Backdrop& backdrop, const std::string& keys) {
     const std::string uri = FileUri(backdrop.Whole);
-    std::vector<Command> commands = {Set(GnomeSchema, "picture-uri", uri)};
+    std::vector<process::Command> commands = {Set(GnomeSchema, "picture-uri", uri)};
     // GNOME 42 and later shows this one in dark style; older schemas lack it.
     if (HasLine(keys, "picture-uri-dark"))
         commands.push_back(Set(GnomeSchema, "picture-uri-dark", uri));
@@ -59,11 +59,11 @@ const Family Gnome{
                  {"pantheon", "Pantheon"}},
     .Tool = "gsettings",
     .Images = Family::Takes::SpannedImage,
-    .Probe = Command{"gsettings", {"list-keys", GnomeSchema}},
+    .Probe = process::Command{"gsettings", {"list-keys", GnomeSchema}},
     .Set = SetGnome,
     // The user may choose a picture for either style: a choice in either stops the refresh.
     .ReadBack =
-        [](const Backdrop& backdrop, const std::string& keys) {
+        [](const screens::Backdrop& backdrop, const std::string& keys) {
             std::vector<ReadBackCommand> commands = {
                 Get(GnomeSchema, "picture-uri", backdrop.Whole)};
             if (HasLine(keys, "picture-uri-dark"))
@@ -80,12 +80,13 @@ const Family Cinnamon{
     .Tool = "gsettings",
     .Images = Family::Takes::SpannedImage,
     .Set =
-        [](const Backdrop& backdrop, const std::string&) {
-            return std::vector<Command>{Set(CinnamonSchema, "picture-uri", FileUri(backdrop.Whole)),
-                                        SetPlacing(CinnamonSchema, backdrop)};
+        [](const screens::Backdrop& backdrop, const std::string&) {
+            return std::vector<process::Command>{
+                Set(CinnamonSchema, "picture-uri", FileUri(backdrop.Whole)),
+                SetPlacing(CinnamonSchema, backdrop)};
         },
     .ReadBack =
-        [](const Backdrop& backdrop, const std::string&) {
+        [](const screens::Backdrop& backdrop, const std::string&) {
             return std::vector<ReadBackCommand>{Get(CinnamonSchema, "picture-uri", backdrop.Whole)};
         },
     .Names = NamesUri,
@@ -98,12 +99,13 @@ const Family Mate{
     .Tool = "gsettings",
     .Images = Family::Takes::SpannedImage,
     .Set =
-        [](const Backdrop& backdrop, const std::string&) {
-            return std::vector<Command>{Set(MateSchema, "picture-filename", backdrop.Whole),
-                                        SetPlacing(MateSchema, backdrop)};
+        [](const screens::Backdrop& backdrop, const std::string&) {
+            return std::vector<process::Command>{
+                Set(MateSchema, "picture-filename", backdrop.Whole),
+                SetPlacing(MateSchema, backdrop)};
         },
     .ReadBack =
-        [](const Backdrop& backdrop, const std::string&) {
+        [](const screens::Backdrop& backdrop, const std::string&) {
             return std::vector<ReadBackCommand>{
                 Get(MateSchema, "picture-filename", backdrop.Whole)};
         },

@@ -8,8 +8,8 @@ const Family Lxqt{
     .Desktops = {{"lxqt", "LXQt"}},
     .Tool = "pcmanfm-qt",
     .Set =
-        [](const Backdrop& backdrop, const std::string&) {
-            return std::vector<Command>{
+        [](const screens::Backdrop& backdrop, const std::string&) {
+            return std::vector<process::Command>{
                 {"pcmanfm-qt", {"--set-wallpaper", backdrop.Whole, "--wallpaper-mode", "zoom"}}};
         },
 };

@@ -12,11 +12,11 @@ namespace {
 // The shell numbers its screens its own way: each desktop finds its screen's image by the
 // screen's place and size. Paths go in as file: URIs, which hold nothing a script string could
 // take for its end.
-std::string WallpaperScript(const Backdrop& backdrop) {
+std::string WallpaperScript(const screens::Backdrop& backdrop) {
     std::ostringstream script;
     script << "var screens = [";
-    for (const ScreenImage& screen : backdrop.Screens) {
-        const Screen& where = screen.Where;
+    for (const screens::ScreenImage& screen : backdrop.Screens) {
+        const screens::Screen& where = screen.Where;
         script << '[' << where.X << ',' << where.Y << ',' << where.Width << ',' << where.Height
                << ",\"" << FileUri(screen.Image) << "\"],";
     }
@@ -47,15 +47,15 @@ const Family Plasma{
     .Tool = "plasma-apply-wallpaperimage",
     .Images = Family::Takes::ImagePerScreen,
     .Set =
-        [](const Backdrop& backdrop, const std::string&) {
-            return std::vector<Command>{
+        [](const screens::Backdrop& backdrop, const std::string&) {
+            return std::vector<process::Command>{
                 {"dbus-send",
                  {"--session", "--print-reply", "--dest=org.kde.plasmashell", "/PlasmaShell",
                   "org.kde.PlasmaShell.evaluateScript", "string:" + WallpaperScript(backdrop)}}};
         },
     .Otherwise =
-        [](const Backdrop& backdrop) {
-            return std::vector<Command>{{"plasma-apply-wallpaperimage", {backdrop.Whole}}};
+        [](const screens::Backdrop& backdrop) {
+            return std::vector<process::Command>{{"plasma-apply-wallpaperimage", {backdrop.Whole}}};
         },
 };
 

@@ -31,7 +31,8 @@ bool OffersWallpaper(const platform::Environment& environment) {
 const Family Portal{
     .Desktops = {{"", "desktop portal"}},
     .OfferedUnnamed = OffersWallpaper,
-    .Set = [](const Backdrop&, const std::string&) { return std::vector<Command>{}; },
+    .Set = [](const screens::Backdrop&,
+              const std::string&) { return std::vector<process::Command>{}; },
 };
 
 } // namespace dayvane::wallpaper::desktops

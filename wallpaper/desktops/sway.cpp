@@ -47,18 +47,18 @@ const Family Sway{
         },
     .Images = Family::Takes::ImagePerScreen,
     .Set =
-        [](const Backdrop& backdrop, const std::string&) {
+        [](const screens::Backdrop& backdrop, const std::string&) {
             // Every output first, for those the screens do not name; each named one then wins.
             // One command line, so that swaybg starts once; sway splits it at the semicolons
             // outside quotes.
             std::vector<std::string> line = {"output", "*", "bg", QuotedPath(backdrop.Whole),
                                              "fill"};
-            for (const ScreenImage& screen : backdrop.Screens) {
+            for (const screens::ScreenImage& screen : backdrop.Screens) {
                 if (!screen.Where.Name.empty())
                     line.insert(line.end(), {";", "output", QuotedName(screen.Where.Name), "bg",
                                              QuotedPath(screen.Image), "fill"});
             }
-            return std::vector<Command>{{"swaymsg", line}};
+            return std::vector<process::Command>{{"swaymsg", line}};
         },
 };
 

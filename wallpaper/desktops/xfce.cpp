@@ -26,8 +26,8 @@ std::vector<std::string> ImageProperties(const std::string& properties) {
 }
 
 // The image for a property such as /backdrop/screen0/monitorHDMI-1/workspace0/last-image.
-const std::string& ImageFor(const std::string& property, const Backdrop& backdrop) {
-    for (const ScreenImage& screen : backdrop.Screens) {
+const std::string& ImageFor(const std::string& property, const screens::Backdrop& backdrop) {
+    for (const screens::ScreenImage& screen : backdrop.Screens) {
         const std::string& name = screen.Where.Name;
         if (!name.empty() && property.find("/monitor" + name + "/") != std::string::npos)
             return screen.Image;
@@ -41,10 +41,10 @@ const Family Xfce{
     .Desktops = {{"xfce", "Xfce"}},
     .Tool = "xfconf-query",
     .Images = Family::Takes::ImagePerScreen,
-    .Probe = Command{"xfconf-query", {"-c", Channel, "-l"}},
+    .Probe = process::Command{"xfconf-query", {"-c", Channel, "-l"}},
     .Set =
-        [](const Backdrop& backdrop, const std::string& properties) {
-            std::vector<Command> commands;
+        [](const screens::Backdrop& backdrop, const std::string& properties) {
+            std::vector<process::Command> commands;
             for (const std::string& property : ImageProperties(properties))
                 commands.push_back(
                     {"xfconf-query",
@@ -52,7 +52,7 @@ const Family Xfce{
             return commands;
         },
     .ReadBack =
-        [](const Backdrop& backdrop, const std::string& properties) {
+        [](const screens::Backdrop& backdrop, const std::string& properties) {
             std::vector<ReadBackCommand> commands;
             for (const std::string& property : ImageProperties(properties))
                 commands.push_back({{"xfconf-query", {"-c", Channel, "-p", property}},

@@ -1,9 +1,9 @@
 #include "wallpaper/refresh/units.h"
 
 #include "platform/saved_file.h"
-#include "wallpaper/client/child_process.h"
-#include "wallpaper/client/protocol.h"
-#include "wallpaper/client/session_probe.h"
+#include "wallpaper/process/child_process.h"
+#include "wallpaper/protocol/protocol.h"
+#include "wallpaper/session/session_probe.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,7 +17,7 @@ static void RegisterUnits() {
     Q_INIT_RESOURCE(units);
 }
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::refresh {
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr const char* WrittenBy = "Dayvane calendar background";
 
 std::string Systemctl(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "--user");
-    return RunCommand({"systemctl", std::move(arguments)});
+    return process::RunCommand({"systemctl", std::move(arguments)});
 }
 
 // ExecStart= takes a quoted word; systemd expands % and $ in it, so they are doubled.
@@ -149,7 +149,7 @@ QString UnwatchableBecause(const QString& path) {
 
 bool UserManagerAnswers(const platform::Environment& environment) {
     const auto runtime = environment.Variable("XDG_RUNTIME_DIR");
-    return runtime && LocalSocketAnswers(*runtime + "/systemd/private");
+    return runtime && session::LocalSocketAnswers(*runtime + "/systemd/private");
 }
 
 RefreshStart StartDailyRefresh(const platform::Environment& environment, const QString& program) {
@@ -169,7 +169,7 @@ void EndDailyRefresh(const platform::Environment& environment) {
     for (const char* unit : {Timer, CalendarWatch}) {
         try {
             Systemctl({"disable", "--now", unit});
-        } catch (const CommandFailure&) {
+        } catch (const process::CommandFailure&) {
             // a unit that was never installed or enabled is stopped already
         }
     }
@@ -213,4 +213,4 @@ void WatchCalendars(const platform::Environment& environment, const QStringList&
     Systemctl({"enable", "--now", CalendarWatch});
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::refresh

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::refresh {
 
 // How the daily refresh was started.
 enum class RefreshStart {
@@ -39,4 +39,4 @@ QString UnwatchableBecause(const QString& path);
 // Whether the user's service manager takes a connection.
 bool UserManagerAnswers(const platform::Environment& environment);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::refresh

@@ -1,7 +1,7 @@
 #include "wallpaper/render/engine_session.h"
 
 #include "platform/environment.h"
-#include "wallpaper/client/session_probe.h"
+#include "wallpaper/session/session_probe.h"
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/state_file.h"
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 namespace {
 
@@ -50,8 +50,8 @@ void PrepareEngineSession(bool refresh) {
 
     if (!Variable("QT_QPA_PLATFORM").empty())
         return;
-    const bool wayland = WaylandAnswers();
-    const bool x = XAnswers();
+    const bool wayland = session::WaylandAnswers();
+    const bool x = session::XAnswers();
     if (wayland || x) {
         // Qt takes the first of these that starts.
         setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
@@ -62,8 +62,8 @@ void PrepareEngineSession(bool refresh) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (refresh) {
         try {
-            const auto state =
-                ReadState(Places::For(platform::Environment::OfThisProcess()).StateFile);
+            const auto state = state::ReadState(
+                state::Places::For(platform::Environment::OfThisProcess()).StateFile);
             if (state)
                 setenv("QT_SCALE_FACTOR", std::to_string(state->Screens[0].Where.Scale).c_str(), 0);
         } catch (const std::exception&) {
@@ -72,4 +72,4 @@ void PrepareEngineSession(bool refresh) {
     }
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

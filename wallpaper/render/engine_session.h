@@ -1,6 +1,6 @@
 #pragma once
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 // Sets up, before the application object exists, how the engine draws and on which display:
 // the session's own where it answers, else off screen, at the size and scale of the last set
@@ -8,4 +8,4 @@ namespace dayvane::wallpaper {
 // counts as none, so that a run never aborts for want of one.
 void PrepareEngineSession(bool refresh);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

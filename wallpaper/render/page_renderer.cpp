@@ -1,8 +1,8 @@
 #include "wallpaper/render/page_renderer.h"
 
 #include "calendar/page_format.h"
-#include "wallpaper/client/protocol.h"
-#include "wallpaper/render/deadlines.h"
+#include "wallpaper/process/deadlines.h"
+#include "wallpaper/protocol/protocol.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 namespace {
 
@@ -261,8 +261,9 @@ bool IsBlank(const QImage& image) {
 Rendering RenderPage(const std::function<QString()>& source, const std::vector<Canvas>& canvases,
                      std::optional<QDate> today, bool showToday, bool readableText) {
     // Made first, so that it outlasts the engine's teardown.
-    Deadline deadline(RenderDeadline, "The page could not be rendered within " +
-                                          std::to_string(RenderDeadline.count()) + " seconds");
+    process::Deadline deadline(RenderDeadline, "The page could not be rendered within " +
+                                                   std::to_string(RenderDeadline.count()) +
+                                                   " seconds");
 
     // Off the record: rendering leaves no cache or cookies behind. It outlives the view, whose
     // page must go first.
@@ -302,7 +303,7 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
     // Each wait ends early once the page has tried what it may not.
     const auto waitFor = [&](const std::function<bool()>& done, int timeoutMs) {
         const bool met =
-            WaitUntil([&] { return !webPage->Refusal().isEmpty() || done(); }, timeoutMs);
+            process::WaitUntil([&] { return !webPage->Refusal().isEmpty() || done(); }, timeoutMs);
         if (!webPage->Refusal().isEmpty())
             throw failure(webPage->Refusal().toStdString());
         return met;
@@ -376,8 +377,9 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
     return rendering;
 }
 
-Rendering RenderForRun(const RenderRequest& request, const std::vector<Canvas>& canvases,
-                       const StatusFunction& status, const std::function<QString()>& source) {
+Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canvas>& canvases,
+                       const protocol::StatusFunction& status,
+                       const std::function<QString()>& source) {
     QString page;
     Rendering rendering = RenderPage(
         [&] {
@@ -389,9 +391,9 @@ Rendering RenderForRun(const RenderRequest& request, const std::vector<Canvas>& 
     if (std::ranges::any_of(rendering.Images, IsBlank))
         throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)
-        status(Warning("Left out of the page, as it is not a regular file: " + file));
+        status(protocol::Warning("Left out of the page, as it is not a regular file: " + file));
     if (rendering.NotForThisMonth)
-        status(Warning("The page is not for the current month: no day is highlighted"));
+        status(protocol::Warning("The page is not for the current month: no day is highlighted"));
     if (rendering.MessageLeftOut > 0)
         status(QString("Today's message is longer than the screen: it ends with \"+%1 more\" "
                        "for the lines left out")
@@ -399,4 +401,4 @@ Rendering RenderForRun(const RenderRequest& request, const std::vector<Canvas>& 
     return rendering;
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "wallpaper/render/request.h"
+#include "wallpaper/month/request.h"
+#include "wallpaper/protocol/status.h"
 
 #include <QDate>
 #include <QImage>
@@ -12,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 // A size to draw a page at: CSS pixels, and the device pixels to each.
 struct Canvas {
@@ -47,7 +48,8 @@ Rendering RenderPage(const std::function<QString()>& page, const std::vector<Can
 // RenderPage for a run: the page `page` gives rendered as the request asks on each canvas, each
 // step said, and what the page leaves out or does not highlight said too. Raises
 // std::runtime_error, as RenderPage does, and when the page rendered blank.
-Rendering RenderForRun(const RenderRequest& request, const std::vector<Canvas>& canvases,
-                       const StatusFunction& status, const std::function<QString()>& page);
+Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canvas>& canvases,
+                       const protocol::StatusFunction& status,
+                       const std::function<QString()>& page);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

@@ -9,7 +9,7 @@
 #include <vector>
 #include <zlib.h>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 namespace {
 
@@ -167,4 +167,4 @@ double ThumbnailScale(QSize size) {
                                   static_cast<double>(ThumbnailBounds.height()) / size.height()));
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 // The image as a PNG file holds it, made for speed: one filter for every row and zlib's fastest
 // level, a large image's bands compressed side by side. The file lives only until the next
@@ -34,4 +34,4 @@ constexpr QSize ThumbnailBounds(384, 384);
 // How much smaller a thumbnail is than an image of `size`.
 double ThumbnailScale(QSize size);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

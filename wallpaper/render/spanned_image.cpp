@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::render {
 
 namespace {
 
@@ -17,10 +17,10 @@ struct Layout {
     std::vector<QPoint> Places;
     QSize Size;
 
-    Layout(const std::vector<Screen>& screens, double scale) {
-        const Screen span = SpanOf(screens);
+    Layout(const std::vector<screens::Screen>& screens, double scale) {
+        const screens::Screen span = screens::SpanOf(screens);
         const auto pixels = [&](double length) { return static_cast<int>(std::lround(length)); };
-        for (const Screen& screen : screens)
+        for (const screens::Screen& screen : screens)
             Places.emplace_back(pixels((screen.X - span.X) * scale),
                                 pixels((screen.Y - span.Y) * scale));
         Size = {pixels(span.Width * scale), pixels(span.Height * scale)};
@@ -29,8 +29,9 @@ struct Layout {
 
 } // namespace
 
-QByteArray EncodeSpanned(const std::vector<Screen>& screens, const std::vector<QImage>& images) {
-    const Layout layout(screens, SpanOf(screens).Scale);
+QByteArray EncodeSpanned(const std::vector<screens::Screen>& screens,
+                         const std::vector<QImage>& images) {
+    const Layout layout(screens, screens::SpanOf(screens).Scale);
     std::vector<QImage> parts;
     for (const QImage& image : images)
         parts.push_back(Opaque32(image));
@@ -51,9 +52,9 @@ QByteArray EncodeSpanned(const std::vector<Screen>& screens, const std::vector<Q
     });
 }
 
-QByteArray EncodeSpannedThumbnail(const std::vector<Screen>& screens,
+QByteArray EncodeSpannedThumbnail(const std::vector<screens::Screen>& screens,
                                   const std::vector<QImage>& images) {
-    const double spanScale = SpanOf(screens).Scale;
+    const double spanScale = screens::SpanOf(screens).Scale;
     const double scale = spanScale * ThumbnailScale(Layout(screens, spanScale).Size);
     const Layout layout(screens, scale);
     QImage thumbnail(layout.Size.expandedTo({1, 1}), QImage::Format_RGB32);
@@ -71,4 +72,4 @@ QByteArray EncodeSpannedThumbnail(const std::vector<Screen>& screens,
     return EncodePng(thumbnail);
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::render

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::screens {
 
 std::optional<std::string> SizeProblem(int width, int height, double scale) {
     if (!std::isfinite(scale) || scale < MinScale || scale > MaxScale) {
@@ -66,4 +66,4 @@ void CheckDrawable(const std::vector<Screen>& screens, bool spanned) {
                                  "be rendered at");
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::screens

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::screens {
 
 // The sizes a render may have: every screen there is, and no more than the engine can draw.
 constexpr int MaxDevicePixels = 16384;
@@ -60,4 +60,4 @@ Screen SpanOf(const std::vector<Screen>& screens);
 // largest image.
 void CheckDrawable(const std::vector<Screen>& screens, bool spanned);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::screens

@@ -2,7 +2,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/saved_file.h"
-#include "wallpaper/client/protocol.h"
+#include "wallpaper/protocol/protocol.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 namespace {
 
@@ -88,4 +88,4 @@ void KeepInputs(const std::filesystem::path& file, const calendar::GenerateInput
                        platform::Readers::OwnerOnly);
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

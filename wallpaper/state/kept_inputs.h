@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 // The inputs a window handed over on standard input, up to the bound, within the protocol's
 // InputsDeadline. Raises std::runtime_error for anything but a sound text of inputs in time.
@@ -21,4 +21,4 @@ calendar::GenerateInputs ReadInputsFile(const std::filesystem::path& file,
 // durably.
 void KeepInputs(const std::filesystem::path& file, const calendar::GenerateInputs& inputs);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

@@ -3,7 +3,7 @@
 #include "platform/saved_file.h"
 #include "wallpaper/state/kept_inputs.h"
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 namespace fs = std::filesystem;
 
@@ -53,20 +53,20 @@ void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
         platform::MoveInPlace(Places::InputsOf(pending_), places_.InputsFile(),
                               "keep the page's inputs in");
     else if (!next_.FollowsMonth)
-        wallpaper::Remove(places_.InputsFile());
+        state::Remove(places_.InputsFile());
     platform::MoveInPlace(pending_, places_.StateFile, "replace the state file");
     for (const fs::path& earlier : earlierPending) {
-        wallpaper::Remove(earlier);
-        wallpaper::Remove(Places::InputsOf(earlier));
+        state::Remove(earlier);
+        state::Remove(Places::InputsOf(earlier));
     }
 }
 
 void PendingSet::Remove() const noexcept {
     for (const std::string& image : next_.Images())
-        wallpaper::Remove(image);
-    wallpaper::Remove(ThumbnailOf(next_.Image));
-    wallpaper::Remove(pending_);
-    wallpaper::Remove(Places::InputsOf(pending_));
+        state::Remove(image);
+    state::Remove(ThumbnailOf(next_.Image));
+    state::Remove(pending_);
+    state::Remove(Places::InputsOf(pending_));
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 // A set under way: its images and its state (with the page's inputs, where given) on disk for
 // good before the desktop is pointed at the image, in a pending state of its own that the next
@@ -46,4 +46,4 @@ private:
     bool settled_ = false;
 };
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

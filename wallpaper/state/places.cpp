@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 namespace fs = std::filesystem;
 
@@ -109,4 +109,4 @@ void RemoveImagesExcept(const fs::path& folder, const std::vector<fs::path>& kep
     }
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 // Where the companion keeps its images, its state and its caches, after the XDG base folders.
 struct Places {
@@ -45,4 +45,4 @@ std::filesystem::path ThumbnailOf(const std::filesystem::path& image);
 void RemoveImagesExcept(const std::filesystem::path& folder,
                         const std::vector<std::filesystem::path>& kept);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 namespace {
 
@@ -47,4 +47,4 @@ RunLock::~RunLock() {
     close(fd_);
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

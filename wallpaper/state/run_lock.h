@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 // The one run that may change the background, the images and the state: an exclusive lock on a
 // file of the state's folder, let go when the process ends however it ends.
@@ -28,4 +28,4 @@ private:
     int fd_;
 };
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

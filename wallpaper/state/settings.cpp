@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 namespace {
 
@@ -156,4 +156,4 @@ QList<FoundCalendar> FoundCalendars(const platform::Environment& environment) {
     return found;
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

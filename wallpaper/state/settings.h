@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 // What the Dayvane Background window lets the user choose, kept in
 // $XDG_CONFIG_HOME/dayvane/background.conf.
@@ -60,4 +60,4 @@ struct FoundCalendar {
 // The desktop calendar's local one, and the KDE calendar's "iCal file" resources.
 QList<FoundCalendar> FoundCalendars(const platform::Environment& environment);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

@@ -2,7 +2,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/saved_file.h"
-#include "wallpaper/client/route.h"
+#include "wallpaper/desktops/route.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 namespace fs = std::filesystem;
 
@@ -25,13 +25,14 @@ DamagedState Damaged(const fs::path& file, const std::string& why) {
     return DamagedState("The state file " + file.string() + " is damaged: " + why);
 }
 
-bool Sound(const Screen& screen) {
-    return !SizeProblem(screen.Width, screen.Height, screen.Scale) && screen.X >= -MaxPlace &&
-           screen.X <= MaxPlace && screen.Y >= -MaxPlace && screen.Y <= MaxPlace;
+bool Sound(const screens::Screen& screen) {
+    return !screens::SizeProblem(screen.Width, screen.Height, screen.Scale) &&
+           screen.X >= -screens::MaxPlace && screen.X <= screens::MaxPlace &&
+           screen.Y >= -screens::MaxPlace && screen.Y <= screens::MaxPlace;
 }
 
 // "WIDTHxHEIGHT@SCALE", which states of one screen have.
-bool ParseSize(const std::string& text, Screen& screen) {
+bool ParseSize(const std::string& text, screens::Screen& screen) {
     char end = 0;
     return std::sscanf(text.c_str(), "%dx%d@%lf%c", &screen.Width, &screen.Height, &screen.Scale,
                        &end) == 3 &&
@@ -39,7 +40,7 @@ bool ParseSize(const std::string& text, Screen& screen) {
 }
 
 // "WIDTHxHEIGHT@SCALE+X+Y NAME": a screen's size, its place in the layout, and its name.
-bool ParseScreen(const std::string& text, Screen& screen) {
+bool ParseScreen(const std::string& text, screens::Screen& screen) {
     int named = -1;
     std::sscanf(text.c_str(), "%dx%d@%lf%d%d%n", &screen.Width, &screen.Height, &screen.Scale,
                 &screen.X, &screen.Y, &named);
@@ -50,7 +51,7 @@ bool ParseScreen(const std::string& text, Screen& screen) {
     return true;
 }
 
-std::string ScreenLine(const Screen& screen) {
+std::string ScreenLine(const screens::Screen& screen) {
     std::ostringstream line;
     line << screen.Width << 'x' << screen.Height << '@' << screen.Scale << std::showpos << screen.X
          << screen.Y << std::noshowpos << ' ' << screen.Name;
@@ -66,7 +67,7 @@ bool ParseTime(const std::string& text, std::int64_t& seconds) {
 
 std::vector<std::string> State::Images() const {
     std::vector<std::string> images = {Image};
-    for (const ScreenImage& screen : Screens) {
+    for (const screens::ScreenImage& screen : Screens) {
         if (std::ranges::find(images, screen.Image) == images.end())
             images.push_back(screen.Image);
     }
@@ -88,7 +89,7 @@ std::optional<State> ReadState(const fs::path& file) {
     const std::string& bytes = content.Text;
 
     State state;
-    std::optional<Screen> single; // a state of one screen gives its size alone
+    std::optional<screens::Screen> single; // a state of one screen gives its size alone
     std::istringstream lines(bytes);
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
@@ -126,15 +127,16 @@ std::optional<State> ReadState(const fs::path& file) {
     }
     if (!state.Page.starts_with('/') || !state.Image.starts_with('/'))
         throw Damaged(file, "it names no page or no image");
-    if (!RouteNamed(state.Desktop))
+    if (!desktops::RouteNamed(state.Desktop))
         throw Damaged(file, "it names no desktop that can be set");
     if (state.Screens.empty() && single)
         state.Screens.push_back({*single, state.Image});
     if (state.Screens.empty())
         throw Damaged(file, "its size is missing");
-    if (state.Screens.size() > MaxScreens)
+    if (state.Screens.size() > screens::MaxScreens)
         throw Damaged(file, "it names more screens than any desktop has");
-    if (std::ranges::any_of(state.Screens, [](const ScreenImage& s) { return s.Image.empty(); }))
+    if (std::ranges::any_of(state.Screens,
+                            [](const screens::ScreenImage& s) { return s.Image.empty(); }))
         throw Damaged(file, "a screen has no image");
     return state;
 }
@@ -142,7 +144,7 @@ std::optional<State> ReadState(const fs::path& file) {
 void WriteState(const fs::path& file, const State& state) {
     std::vector<const std::string*> values = {&state.Page, &state.Desktop, &state.Image,
                                               &state.UsersOptions};
-    for (const ScreenImage& screen : state.Screens) {
+    for (const screens::ScreenImage& screen : state.Screens) {
         values.push_back(&screen.Where.Name);
         values.push_back(&screen.Image);
     }
@@ -152,7 +154,7 @@ void WriteState(const fs::path& file, const State& state) {
     }
     std::ostringstream text;
     text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image;
-    for (const ScreenImage& screen : state.Screens)
+    for (const screens::ScreenImage& screen : state.Screens)
         text << "\nscreen=" << ScreenLine(screen.Where) << "\nscreen-image=" << screen.Image;
     if (!state.UsersOptions.empty())
         text << "\nusers-options=" << state.UsersOptions;
@@ -167,4 +169,4 @@ void WriteState(const fs::path& file, const State& state) {
     platform::SaveFile(file, text.str(), "write the state file", platform::Readers::OwnerOnly);
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::state {
 
 // A state file that is not one.
 class DamagedState : public std::runtime_error {
@@ -23,7 +23,7 @@ struct State {
     std::string Desktop; // the route's name
     std::string Image;   // the image now shown: the one for all screens (see Backdrop)
     // Each screen the page was rendered for, and its image; never empty.
-    std::vector<ScreenImage> Screens;
+    std::vector<screens::ScreenImage> Screens;
     // How the desktop placed its picture before our first set, where the set changes it (to
     // span one image across the screens), to be put back once ours is no longer shown.
     std::string UsersOptions;
@@ -38,7 +38,7 @@ struct State {
     // earlier version does not say.
     std::int64_t SetAt = 0;
 
-    Backdrop Shown() const { return {Screens, Image}; }
+    screens::Backdrop Shown() const { return {Screens, Image}; }
     // Every image the desktop may show: the one for all, and each screen's.
     std::vector<std::string> Images() const;
 
@@ -56,4 +56,4 @@ std::optional<State> ReadState(const std::filesystem::path& file);
 // Raises std::runtime_error for a value that would break the file's lines.
 void WriteState(const std::filesystem::path& file, const State& state);
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::state

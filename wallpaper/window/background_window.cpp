@@ -1,7 +1,7 @@
 #include "wallpaper/window/background_window.h"
 
 #include "platform/saved_file.h"
-#include "wallpaper/client/protocol.h"
+#include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/state_file.h"
@@ -18,7 +18,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::window {
 
 namespace {
 
@@ -35,17 +35,17 @@ QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-QString RefreshText(State::Refresh refresh) {
+QString RefreshText(state::State::Refresh refresh) {
     switch (refresh) {
-    case State::Refresh::On:
+    case state::State::Refresh::On:
         return "The daily refresh runs.";
-    case State::Refresh::NoManager:
+    case state::State::Refresh::NoManager:
         return "The daily refresh waits for the user's service manager, which does not answer; "
                "until it does, the background is refreshed at each login only, so a new month "
                "and changes to your calendars reach it at your next login.";
-    case State::Refresh::UsersChoice:
+    case state::State::Refresh::UsersChoice:
         return "The background was changed on the desktop, so the daily refresh stopped.";
-    case State::Refresh::Off:
+    case state::State::Refresh::Off:
         break;
     }
     return "The daily refresh is stopped.";
@@ -53,9 +53,9 @@ QString RefreshText(State::Refresh refresh) {
 
 } // namespace
 
-TBackground::TBackground(platform::Environment environment, Runner::Setup program)
+TBackground::TBackground(platform::Environment environment, client::Runner::Setup program)
     : ui(std::make_unique<Ui::TBackground>()), environment_(std::move(environment)),
-      runner_(new Runner(std::move(program), this)) {
+      runner_(new client::Runner(std::move(program), this)) {
     ui->setupUi(this);
     ui->Progress->hide();
     ui->SettingsProblem->hide();
@@ -72,15 +72,15 @@ TBackground::TBackground(platform::Environment environment, Runner::Setup progra
     connect(&changesPause_, &QTimer::timeout, this, &TBackground::ApplyChanges);
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
     connect(ui->ReadableText, &QCheckBox::clicked, this, &TBackground::ReadableTextClick);
-    connect(runner_, &Runner::StatusChanged, this, &TBackground::RunStatus);
-    connect(runner_, &Runner::RunStarted, this, &TBackground::RunStarted);
-    connect(runner_, &Runner::Warned, this, &TBackground::RunWarned);
-    connect(runner_, &Runner::Failed, this, &TBackground::RunFailed);
-    connect(runner_, &Runner::Finished, this, &TBackground::RunFinished);
+    connect(runner_, &client::Runner::StatusChanged, this, &TBackground::RunStatus);
+    connect(runner_, &client::Runner::RunStarted, this, &TBackground::RunStarted);
+    connect(runner_, &client::Runner::Warned, this, &TBackground::RunWarned);
+    connect(runner_, &client::Runner::Failed, this, &TBackground::RunFailed);
+    connect(runner_, &client::Runner::Finished, this, &TBackground::RunFinished);
 
     try {
-        ShowSettings(ReadBackgroundSettings(environment_));
-    } catch (const BrokenSettings& broken) {
+        ShowSettings(state::ReadBackgroundSettings(environment_));
+    } catch (const state::BrokenSettings& broken) {
         ShowSettings({});
         ui->SettingsProblem->setText(QString::fromStdString(broken.what()));
         ui->SettingsProblem->show();
@@ -100,7 +100,7 @@ TBackground::~TBackground() = default;
 // state in place by a rename in its folder: the window shows it at once, and never an image
 // that is gone.
 void TBackground::FollowTheState() {
-    const std::filesystem::path folder = Places::For(environment_).StateFile.parent_path();
+    const std::filesystem::path folder = state::Places::For(environment_).StateFile.parent_path();
     try {
         platform::MakeFolders(folder);
     } catch (const platform::FileError&) {
@@ -116,15 +116,15 @@ void TBackground::FollowTheState() {
 }
 
 void TBackground::ShowState() {
-    std::optional<State> state;
+    std::optional<state::State> state;
     try {
-        state = ReadState(Places::For(environment_).StateFile);
+        state = state::ReadState(state::Places::For(environment_).StateFile);
     } catch (const std::exception& error) {
         ui->StateLabel->setText(QString::fromStdString(error.what()));
     }
     // Where the user's own background stopped the refresh, a refresh would stop again: the way
     // back is offered instead.
-    const bool usersChoice = state && state->DailyRefresh == State::Refresh::UsersChoice;
+    const bool usersChoice = state && state->DailyRefresh == state::State::Refresh::UsersChoice;
     usersChoice_ = usersChoice;
     backgroundSet_ = state.has_value();
     const bool idle = state.has_value() && !runner_->Running();
@@ -139,7 +139,7 @@ void TBackground::ShowState() {
         return;
     }
     // The small copy where the set made one; older sets have the image alone.
-    const QString thumbnail = PathText(ThumbnailOf(state->Image));
+    const QString thumbnail = PathText(state::ThumbnailOf(state->Image));
     const QPixmap image(QFileInfo::exists(thumbnail) ? thumbnail
                                                      : QString::fromStdString(state->Image));
     if (image.isNull())
@@ -172,17 +172,17 @@ void TBackground::ShowThumbnail(const QPixmap& image) {
 
 // The list made to match the settings and the calendars found, in place: the item whose change
 // is being saved stays where it is.
-void TBackground::ShowSettings(const BackgroundSettings& settings) {
+void TBackground::ShowSettings(const state::BackgroundSettings& settings) {
     const QSignalBlocker quiet(ui->Calendars);
     ui->ShowToday->setChecked(settings.ShowToday);
     ui->ReadableText->setChecked(settings.ReadableText);
     QStringList listed;
-    for (const BackgroundSettings::Calendar& calendar : settings.Calendars) {
+    for (const state::BackgroundSettings::Calendar& calendar : settings.Calendars) {
         ListCalendar(calendar.Path, calendar.Shown, {});
         listed << calendar.Path;
     }
     // Calendars of this computer's calendar programs, offered but not shown until ticked.
-    for (const FoundCalendar& found : FoundCalendars(environment_)) {
+    for (const state::FoundCalendar& found : state::FoundCalendars(environment_)) {
         if (!listed.contains(found.Path))
             ListCalendar(found.Path, false, found.From);
         listed << found.Path;
@@ -215,21 +215,21 @@ void TBackground::ListCalendar(const QString& path, bool shown, const QString& f
     ui->Calendars->addItem(item);
 }
 
-void TBackground::Change(const std::function<void(BackgroundSettings&)>& change) {
-    BackgroundSettings settings;
+void TBackground::Change(const std::function<void(state::BackgroundSettings&)>& change) {
+    state::BackgroundSettings settings;
     try {
-        settings = ReadBackgroundSettings(environment_);
-    } catch (const BrokenSettings&) {
+        settings = state::ReadBackgroundSettings(environment_);
+    } catch (const state::BrokenSettings&) {
         // said when the window opened; this save replaces it
     }
     change(settings);
     try {
-        SaveBackgroundSettings(environment_, settings);
+        state::SaveBackgroundSettings(environment_, settings);
         ui->SettingsProblem->hide();
         ui->Warnings->hide();
         if (refreshRuns_)
-            WatchCalendars(environment_, settings.ShownCalendars(),
-                           runner_->Configuration().Program);
+            refresh::WatchCalendars(environment_, settings.ShownCalendars(),
+                                    runner_->Configuration().Program);
     } catch (const std::exception& error) {
         ui->StatusLine->setText(QString::fromStdString(error.what()));
     }
@@ -241,7 +241,7 @@ void TBackground::Change(const std::function<void(BackgroundSettings&)>& change)
 // user's own choice did not stop the refresh.
 void TBackground::ApplyChanges() {
     if (backgroundSet_ && !usersChoice_)
-        Run({Argument(protocol::option::Refresh)});
+        Run({client::Argument(protocol::option::Refresh)});
 }
 
 // A picker of the window's own, which a keyboard user and a test reach like any dialog; it opens
@@ -271,28 +271,28 @@ void TBackground::Run(const QStringList& arguments) {
 }
 
 void TBackground::ShowAgainClick() {
-    Run({Argument(protocol::option::Resume)});
+    Run({client::Argument(protocol::option::Resume)});
 }
 
 void TBackground::RefreshNowClick() {
-    Run({Argument(protocol::option::Refresh)});
+    Run({client::Argument(protocol::option::Refresh)});
 }
 
 void TBackground::DailyRefreshClick() {
     // A refresh starts the daily refresh again where it is stopped.
-    Run({Argument(refreshRuns_ ? protocol::option::Stop : protocol::option::Refresh)});
+    Run({client::Argument(refreshRuns_ ? protocol::option::Stop : protocol::option::Refresh)});
 }
 
 void TBackground::AddFileClick() {
     const QString file = Pick(QFileDialog::ExistingFile, "Add calendar file");
     if (!file.isEmpty())
-        Change([&](BackgroundSettings& settings) { settings.SetShown(file, true); });
+        Change([&](state::BackgroundSettings& settings) { settings.SetShown(file, true); });
 }
 
 void TBackground::AddFolderClick() {
     const QString folder = Pick(QFileDialog::Directory, "Add calendar folder");
     if (!folder.isEmpty())
-        Change([&](BackgroundSettings& settings) { settings.SetShown(folder, true); });
+        Change([&](state::BackgroundSettings& settings) { settings.SetShown(folder, true); });
 }
 
 // The Delete key on the list removes the calendar it is on, as Remove does.
@@ -310,13 +310,13 @@ void TBackground::RemoveCalendarClick() {
     if (item == nullptr)
         return;
     const QString path = item->data(PathRole).toString();
-    Change([&](BackgroundSettings& settings) { settings.Remove(path); });
+    Change([&](state::BackgroundSettings& settings) { settings.Remove(path); });
 }
 
 void TBackground::CalendarsItemChanged(QListWidgetItem* item) {
     const QString path = item->data(PathRole).toString();
     const bool shown = item->checkState() == Qt::Checked;
-    Change([&](BackgroundSettings& settings) { settings.SetShown(path, shown); });
+    Change([&](state::BackgroundSettings& settings) { settings.SetShown(path, shown); });
 }
 
 void TBackground::CalendarsCurrentChanged() {
@@ -325,13 +325,13 @@ void TBackground::CalendarsCurrentChanged() {
 
 void TBackground::ShowTodayClick() {
     const bool shown = ui->ShowToday->isChecked();
-    Change([&](BackgroundSettings& settings) { settings.ShowToday = shown; });
+    Change([&](state::BackgroundSettings& settings) { settings.ShowToday = shown; });
 }
 
 // The outline changes the image alone: the page and its colours stay as the user wrote them.
 void TBackground::ReadableTextClick() {
     const bool outlined = ui->ReadableText->isChecked();
-    Change([&](BackgroundSettings& settings) { settings.ReadableText = outlined; });
+    Change([&](state::BackgroundSettings& settings) { settings.ReadableText = outlined; });
 }
 
 void TBackground::RunStatus(const QString& line) {
@@ -365,4 +365,4 @@ void TBackground::RunFinished() {
     ShowState();
 }
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::window

@@ -17,7 +17,7 @@ namespace Ui {
 class TBackground;
 }
 
-namespace dayvane::wallpaper {
+namespace dayvane::wallpaper::window {
 
 // "Dayvane Background": what the desktop shows and the page it follows, the daily refresh, and
 // the calendars whose events the picture shows.
@@ -27,7 +27,7 @@ class TBackground : public QWidget {
 
 public:
     // `program` is the companion, which the window runs to refresh or stop.
-    TBackground(platform::Environment environment, Runner::Setup program);
+    TBackground(platform::Environment environment, client::Runner::Setup program);
     ~TBackground() override;
 
 protected:
@@ -53,18 +53,18 @@ private:
     void FollowTheState();
     void ShowState();
     void ShowThumbnail(const QPixmap& image);
-    void ShowSettings(const BackgroundSettings& settings);
+    void ShowSettings(const state::BackgroundSettings& settings);
     void ListCalendar(const QString& path, bool shown, const QString& from);
     QString Pick(QFileDialog::FileMode mode, const QString& title);
     void Run(const QStringList& arguments);
     // Makes a change to the settings as they stand on disk, another window's changes kept, and
     // applies it to the desktop once the changes pause.
-    void Change(const std::function<void(BackgroundSettings&)>& change);
+    void Change(const std::function<void(state::BackgroundSettings&)>& change);
     void ApplyChanges();
 
     std::unique_ptr<Ui::TBackground> ui;
     platform::Environment environment_;
-    Runner* runner_;
+    client::Runner* runner_;
     bool refreshRuns_ = false;
     bool usersChoice_ = false;
     bool backgroundSet_ = false;
@@ -74,4 +74,4 @@ private:
     QStringList warnings_;
 };
 
-} // namespace dayvane::wallpaper
+} // namespace dayvane::wallpaper::window

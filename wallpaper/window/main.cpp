@@ -1,8 +1,8 @@
 // dayvane-background: the Dayvane Background window. A program of its own, beside
 // dayvane-wallpaper, which it runs for every change to the background: the window never loads
 // the browser engine.
-#include "wallpaper/client/protocol.h"
-#include "wallpaper/client/session_probe.h"
+#include "wallpaper/protocol/protocol.h"
+#include "wallpaper/session/session_probe.h"
 #include "wallpaper/window/background_window.h"
 
 #include <QApplication>
@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     using namespace dayvane::wallpaper;
     // A run of the companion that the window no longer reads goes on.
     std::signal(SIGPIPE, SIG_IGN);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && !WaylandAnswers() && !XAnswers()) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && !session::WaylandAnswers() &&
+        !session::XAnswers()) {
         std::fprintf(stderr, "%sThere is no display to show the Dayvane Background window on\n",
                      protocol::ComplaintPrefix.data());
         return protocol::Failed;
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(":/dayvane-background/icon.xpm"));
     const QString companion =
         QCoreApplication::applicationDirPath() + "/" + QString::fromUtf8(protocol::Program);
-    TBackground window(dayvane::platform::Environment::OfThisProcess(), {companion, {}});
+    window::TBackground window(dayvane::platform::Environment::OfThisProcess(), {companion, {}});
     window.show();
     return QApplication::exec();
 }

@@ -1,0 +1,95 @@
+#include "wallpaper/desktops/desktop_setter.h"
+
+#include "wallpaper/desktops/family.h"
+#include "wallpaper/process/child_process.h"
+
+namespace dayvane::wallpaper::desktops {
+
+namespace {
+
+std::string ProbeOutput(const Family& family) {
+    return family.Probe ? process::RunCommand(*family.Probe) : std::string();
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// Runs the commands in order. Once one has run, the desktop may name the image in some of its
+// settings.
+void RunAll(const std::vector<process::Command>& commands, bool touched = false) {
+    for (const process::Command& command : commands) {
+        try {
+            process::RunCommand(command);
+        } catch (const process::CommandFailure& failure) {
+            throw SetFailure(failure.what(), touched || !failure.Refused());
+        }
+        touched = true;
+    }
+}
+
+} // namespace
+
+std::optional<bool> ShowsImage(const Route& route, const screens::Backdrop& backdrop) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr)
+        return std::nullopt;
+    for (const ReadBackCommand& command : family.ReadBack(backdrop, ProbeOutput(family))) {
+        if (!family.Names(WithoutTrailingBlanks(process::RunCommand(command.Asks)), command.Image))
+            return false;
+    }
+    return true;
+}
+
+bool ChangedOnTheDesktop(const Route& route, const screens::Backdrop& backdrop) {
+    try {
+        const std::optional<bool> shows = ShowsImage(route, backdrop);
+        return shows && !*shows;
+    } catch (const std::runtime_error&) {
+        return false; // a desktop that cannot be asked now is not taken to have changed
+    }
+}
+
+std::optional<std::string> SetBackground(const Route& route, const screens::Backdrop& backdrop) {
+    const Family& family = *route.Desktops;
+    if (family.ThroughPortal()) {
+        SetThroughPortal(QString::fromStdString(backdrop.Whole));
+        return std::nullopt;
+    }
+    std::vector<process::Command> commands;
+    try {
+        commands = family.Set(backdrop, ProbeOutput(family));
+    } catch (const std::runtime_error& error) {
+        throw SetFailure(error.what(), false);
+    }
+    try {
+        RunAll(commands);
+    } catch (const SetFailure& failure) {
+        if (family.Otherwise == nullptr)
+            throw;
+        RunAll(family.Otherwise(backdrop), failure.Touched());
+        return failure.what();
+    }
+    return std::nullopt;
+}
+
+std::string PictureOptions(const Route& route) {
+    const Family& family = *route.Desktops;
+    if (!family.ReadPlacing)
+        return "";
+    try {
+        return WithoutTrailingBlanks(process::RunCommand(*family.ReadPlacing));
+    } catch (const process::CommandFailure&) {
+        return ""; // nothing to put back: the set says what is wrong with the tool
+    }
+}
+
+void PutBackPictureOptions(const Route& route, const std::string& options) {
+    const Family& family = *route.Desktops;
+    if (family.PutPlacing != nullptr && !options.empty())
+        process::RunCommand(family.PutPlacing(options));
+}
+
+} // namespace dayvane::wallpaper::desktops

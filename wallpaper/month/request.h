@@ -1,0 +1,38 @@
+#pragma once
+
+#include "calendar/generate_inputs.h"
+#include "wallpaper/protocol/protocol.h"
+#include "wallpaper/screens/screen.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace dayvane::wallpaper::month {
+
+// A page to render, and what the background shows with it.
+struct SetRequest {
+    QString Page;
+    // The screens to render for, the first screen's first: the session's, or one size for all.
+    std::vector<screens::Screen> Screens;
+    std::optional<QDate> Today;
+    // What the page was written with, where it is known: the background then shows each month
+    // as that page would have it.
+    std::optional<calendar::GenerateInputs> Inputs;
+    // The kept inputs could not be read this time: the page set is shown, and they stay, to be
+    // read again by the next refresh.
+    bool KeptInputsUnread = false;
+    // A run of the daily refresh: a background the user chose since on the desktop wins.
+    bool Refresh = false;
+    // Today's message and events on the picture, and the calendars the events come from.
+    bool ShowToday = true;
+    QStringList Calendars;
+    // Every text of the image outlined so that it reads over any picture; the page is not touched.
+    bool ReadableText = true;
+};
+
+} // namespace dayvane::wallpaper::month
