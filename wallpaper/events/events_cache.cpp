@@ -2,6 +2,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/saved_file.h"
+#include "wallpaper/events/ical_reader.h"
 #include "wallpaper/events/month_events_text.h"
 
 #include <cstdlib>

@@ -330,21 +330,6 @@ void SayProblems(const std::string& source, const Tally& tally, const TimeZones&
 
 } // namespace
 
-void KeepEarliest(std::vector<DayEvent>& day) {
-    std::stable_sort(day.begin(), day.end(),
-                     [](const DayEvent& a, const DayEvent& b) { return a.Minute < b.Minute; });
-    if (day.size() > MaxEventsPerDay)
-        day.resize(MaxEventsPerDay);
-}
-
-void Merge(MonthEvents& into, const MonthEvents& from) {
-    for (std::size_t day = 1; day < into.Days.size(); ++day) {
-        into.Days[day].insert(into.Days[day].end(), from.Days[day].begin(), from.Days[day].end());
-        KeepEarliest(into.Days[day]);
-    }
-    into.Problems.insert(into.Problems.end(), from.Problems.begin(), from.Problems.end());
-}
-
 void AddMonthEvents(std::string_view text, const std::string& source, int year, int month,
                     MonthEvents& events) {
     const ScannedCalendar scanned = ScanCalendar(text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallpaper/events/ical_reader.h"
+#include "wallpaper/events/month_events.h"
 
 #include <string>
 #include <string_view>

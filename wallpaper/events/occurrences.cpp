@@ -1,6 +1,6 @@
 #include "wallpaper/events/occurrences.h"
 
-#include "wallpaper/events/ical_reader.h"
+#include "wallpaper/events/month_events.h"
 #include "wallpaper/events/time_zones.h"
 
 #include <libical/ical.h>

@@ -3,6 +3,7 @@
 // that a calendar that crashes or exhausts its reader takes only its own reading down.
 //   dayvane-calendar-reader PATH YEAR MONTH
 #include "wallpaper/events/calendar_reader.h"
+#include "wallpaper/events/ical_reader.h"
 #include "wallpaper/events/month_events_text.h"
 
 #include <cstdio>

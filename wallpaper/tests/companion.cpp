@@ -20,10 +20,9 @@ CompanionSession::CompanionSession() {
     for (const char* folder : {"home", "config", "data", "state", "runtime", "bin"})
         fs::create_directories(folder_.Path() / folder);
     fs::permissions(folder_.Path() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    WriteBytes(
-        folder_.Path() / "screen.json",
-        R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 800, "height": 600,)"
-        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    WriteBytes(folder_.Path() / "screen.json",
+               R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 800, "height": 600,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     const auto path = [this](const char* name) {
         return QString::fromStdString((folder_.Path() / name).string());
     };

@@ -3,6 +3,7 @@
 #include "testing/temp_folder.h"
 #include "wallpaper/events/calendar_reader.h"
 #include "wallpaper/events/day_text.h"
+#include "wallpaper/events/ical_reader.h"
 
 #include <gtest/gtest.h>
 
