@@ -1,5 +1,6 @@
 #include "platform/date_reader.h"
 
+#include "platform/clock.h"
 #include "platform/runtime_error.h"
 
 #include <chrono>
@@ -113,10 +114,7 @@ CivilDate DateReader::Read(std::string_view text) const {
 }
 
 DateReader DateReader::FromSystem() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DateReader{ShortDateSettings::FromUserLocale(), local.tm_year + 1900};
+    return DateReader{ShortDateSettings::FromUserLocale(), Today().Year};
 }
 
 } // namespace dayvane::platform

@@ -26,13 +26,16 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 } // namespace
 
+std::optional<std::string> ProcessVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
 Environment Environment::OfThisProcess() {
     return {
         [](const std::string& name) -> std::optional<std::string> {
-            const char* value = std::getenv(name.c_str());
-            if (value == nullptr || *value == '\0')
-                return std::nullopt;
-            return std::string(value);
+            std::optional<std::string> value = ProcessVariable(name);
+            return value && !value->empty() ? value : std::nullopt;
         },
         [](const std::string& path) {
             struct stat status {};

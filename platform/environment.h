@@ -20,6 +20,12 @@ struct Environment {
     static Environment OfThisProcess();
 };
 
+// A variable of this process's environment as it is now, an empty value included; none where it
+// is not set. The one place the environment is read: OfThisProcess reads through it, and what
+// must not wait for an Environment to be handed down (a tool's time, the zone a calendar reader
+// is given) asks it directly.
+std::optional<std::string> ProcessVariable(const std::string& name);
+
 // The full path of a program found on PATH, empty when there is none.
 std::string FindProgram(const Environment& environment, const std::string& program);
 

@@ -1,12 +1,12 @@
 #include "wallpaper/command_line.h"
 
+#include "platform/clock.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/screens/screen.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
-
-#include <cstring>
 
 namespace dayvane::wallpaper {
 
@@ -87,8 +87,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         if (!QRegularExpression(R"(^\d{4}-\d{2}-\d{2}$)").match(date).hasMatch())
             throw UsageError("--today takes a date as YYYY-MM-DD");
         line.Today = QDate::fromString(date, Qt::ISODate);
-        if (!line.Today->isValid())
+        if (!line.Today.isValid())
             throw UsageError("--today " + date.toStdString() + ": there is no such day");
+    }
+    if (!line.Today.isValid()) {
+        const platform::CivilDate clock = platform::Today();
+        line.Today = QDate(clock.Year, clock.Month, clock.Day);
     }
     line.Inputs = parser.value(inputs);
     line.Output = parser.value(output);
@@ -105,14 +109,31 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
     return line;
 }
 
-bool AsksForTheLastSet(int argc, char** argv) {
+Arguments::Arguments(int argc, char** argv)
+    : arguments_(argv, argv + argc), count_(static_cast<int>(arguments_.size())) {
+    for (std::size_t n = 1; n < arguments_.size() && arguments_[n] != "--"; ++n) {
+        std::string& argument = arguments_[n];
+        if (argument.starts_with('-') && !argument.starts_with("--") &&
+            argument.find('/') != std::string::npos)
+            argument = "./" + argument;
+    }
+    for (std::string& argument : arguments_)
+        pointers_.push_back(argument.data());
+    pointers_.push_back(nullptr);
+}
+
+bool Arguments::AsksForTheLastSet() const {
     const std::string refresh = "--" + std::string(protocol::option::Refresh);
     const std::string resume = "--" + std::string(protocol::option::Resume);
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (argv[i] == refresh || argv[i] == resume)
+    for (std::size_t n = 1; n < arguments_.size() && arguments_[n] != "--"; ++n) {
+        if (arguments_[n] == refresh || arguments_[n] == resume)
             return true;
     }
     return false;
+}
+
+CommandLine Arguments::Read(double scale) const {
+    return ParseCommandLine(QCoreApplication::arguments(), scale);
 }
 
 } // namespace dayvane::wallpaper

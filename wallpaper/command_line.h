@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace dayvane::wallpaper {
 
@@ -25,7 +27,8 @@ struct CommandLine {
     QString Output;
     QString Inputs; // FILE, or - for standard input; empty where none are given
     std::optional<QSize> Size;
-    std::optional<QDate> Today;
+    // The day to show as today: the one asked for, else the clock's, read once for the run.
+    QDate Today;
     QString HelpText;
 };
 
@@ -39,8 +42,29 @@ public:
 // the screen's, which bounds the sizes that can be asked for.
 CommandLine ParseCommandLine(const QStringList& arguments, double scale);
 
-// Whether the arguments ask for the last page set again (--refresh, --resume): it is told before
-// the application exists.
-bool AsksForTheLastSet(int argc, char** argv);
+// The program's arguments, taken once as it starts, and the one way the run reads them: what it
+// is asked is told before the application exists, Qt takes its own options from them, and the
+// rest is read into a command.
+class Arguments {
+public:
+    Arguments(int argc, char** argv);
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+
+    // Whether they ask for the last page set again (--refresh, --resume).
+    bool AsksForTheLastSet() const;
+    // For the application, which keeps them as long as it lives: a page whose relative name
+    // begins with "-" but holds a "/" is taken as the page it names, never as an option of ours
+    // or of Qt's.
+    int& Count() { return count_; }
+    char** ForQt() { return pointers_.data(); }
+    // What Qt left of them, read into a command; raises UsageError.
+    CommandLine Read(double scale) const;
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<char*> pointers_;
+    int count_;
+};
 
 } // namespace dayvane::wallpaper

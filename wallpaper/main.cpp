@@ -15,6 +15,7 @@
 #include "wallpaper/state/kept_inputs.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <cerrno>
 #include <csignal>
@@ -32,12 +33,10 @@ using namespace dayvane;
 using namespace dayvane::wallpaper;
 
 // Qt's and the engine's own notes ("Sandboxing disabled by user." and the like) say nothing a
-// user can act on; stderr carries our complaints alone. DAYVANE_DEBUG lets them through.
-QtMessageHandler standardMessages = nullptr;
-
-void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg || std::getenv("DAYVANE_DEBUG") != nullptr)
-        standardMessages(type, context, message);
+// user can act on: stderr carries our complaints alone. QT_LOGGING_RULES, read after these rules,
+// lets any category through, ours (dayvane.render, dayvane.desktops, ...) among them.
+void QuietLogging() {
+    QLoggingCategory::setFilterRules("*.debug=false\n*.info=false\n*.warning=false\n");
 }
 
 // One line each: a line break in what it names (a calendar's path) would cut a warning in two.
@@ -49,23 +48,6 @@ void Status(QString line) {
 
 void Complain(const std::string& message) {
     std::fprintf(stderr, "%s%s\n", protocol::ComplaintPrefix.data(), message.c_str());
-}
-
-// The arguments with a page whose relative name begins with "-" but holds a "/" taken as the
-// page it names, never as an option of ours or of Qt's. The application keeps them for as long as
-// it lives.
-char** PagesKeptApart(int argc, char** argv) {
-    static std::vector<std::string> storage(argv, argv + argc);
-    static std::vector<char*> kept;
-    for (std::size_t n = 1; n < storage.size() && storage[n] != "--"; ++n) {
-        if (storage[n].starts_with('-') && !storage[n].starts_with("--") &&
-            storage[n].find('/') != std::string::npos)
-            storage[n] = "./" + storage[n];
-    }
-    for (std::string& argument : storage)
-        kept.push_back(argument.data());
-    kept.push_back(nullptr);
-    return kept.data();
 }
 
 // The window is a program of its own beside this one; it takes this one's place.
@@ -152,17 +134,16 @@ int Run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (argc == 1)
         return ShowWindow(argv);
-    standardMessages = qInstallMessageHandler(QuietQtMessages);
-    render::PrepareEngineSession(AsksForTheLastSet(argc, argv));
-    // Never taken down: the run ends by End().
-    static int count = argc;
-    new QApplication(count, PagesKeptApart(argc, argv));
+    QuietLogging();
+    const platform::Environment environment = platform::Environment::OfThisProcess();
+    // Neither is taken down: the run ends by End().
+    static Arguments arguments(argc, argv);
+    render::PrepareEngineSession(environment, arguments.AsksForTheLastSet());
+    new QApplication(arguments.Count(), arguments.ForQt());
     QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
 
     try {
-        const CommandLine line =
-            ParseCommandLine(QApplication::arguments(), session::PrimaryScale());
-        const platform::Environment environment = platform::Environment::OfThisProcess();
+        const CommandLine line = arguments.Read(session::PrimaryScale());
         switch (line.What) {
         case CommandLine::Command::Help:
             std::printf("%s", line.HelpText.toLocal8Bit().constData());

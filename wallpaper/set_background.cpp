@@ -1,6 +1,7 @@
 // What setting a background does, step by step.
 #include "wallpaper/set_background.h"
 
+#include "platform/clock.h"
 #include "wallpaper/desktops/desktop_setter.h"
 #include "wallpaper/desktops/family.h"
 #include "wallpaper/month/page_to_show.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <ctime>
 #include <functional>
 #include <future>
 
@@ -164,7 +164,9 @@ state::State NextState(const month::SetRequest& request, const desktops::Route& 
     next.DailyRefresh = before.Last ? before.Last->DailyRefresh : state::State::Refresh::Off;
     next.FollowsMonth = request.Inputs.has_value() || request.KeptInputsUnread;
     // the desktop is pointed at the images right after
-    next.SetAt = static_cast<std::int64_t>(std::time(nullptr));
+    next.SetAt =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Now().time_since_epoch())
+            .count();
     return next;
 }
 

@@ -1,11 +1,15 @@
 #include "wallpaper/desktops/desktop_setter.h"
 
 #include "wallpaper/desktops/family.h"
+
 #include "wallpaper/process/child_process.h"
+#include <QLoggingCategory>
 
 namespace dayvane::wallpaper::desktops {
 
 namespace {
+
+Q_LOGGING_CATEGORY(desktopsLog, "dayvane.desktops")
 
 std::string ProbeOutput(const Family& family) {
     return family.Probe ? process::RunCommand(*family.Probe) : std::string();
@@ -46,6 +50,8 @@ std::optional<bool> ShowsImage(const Route& route, const screens::Backdrop& back
 bool ChangedOnTheDesktop(const Route& route, const screens::Backdrop& backdrop) {
     try {
         const std::optional<bool> shows = ShowsImage(route, backdrop);
+        qCDebug(desktopsLog) << route.Name.c_str() << "shows our image:"
+                             << (shows ? (*shows ? "yes" : "no") : "cannot be asked");
         return shows && !*shows;
     } catch (const std::runtime_error&) {
         return false; // a desktop that cannot be asked now is not taken to have changed
@@ -69,6 +75,8 @@ std::optional<std::string> SetBackground(const Route& route, const screens::Back
     } catch (const SetFailure& failure) {
         if (family.Otherwise == nullptr)
             throw;
+        qCDebug(desktopsLog) << route.Name.c_str()
+                             << "refused the set, its lesser way follows:" << failure.what();
         RunAll(family.Otherwise(backdrop), failure.Touched());
         return failure.what();
     }

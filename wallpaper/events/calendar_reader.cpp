@@ -1,5 +1,6 @@
 #include "wallpaper/events/calendar_reader.h"
 
+#include "platform/environment.h"
 #include "wallpaper/events/month_events_text.h"
 
 #include <cerrno>
@@ -26,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 std::vector<std::string> ZoneVariables() {
     std::vector<std::string> taken;
     for (const char* name : {"TZ", "TZDIR"}) {
-        if (const char* value = std::getenv(name))
-            taken.push_back(std::string(name) + "=" + value);
+        if (const std::optional<std::string> value = platform::ProcessVariable(name))
+            taken.push_back(std::string(name) + "=" + *value);
     }
     return taken;
 }

@@ -1,5 +1,6 @@
 #include "wallpaper/events/events_cache.h"
 
+#include "platform/environment.h"
 #include "platform/regular_file.h"
 #include "platform/saved_file.h"
 #include "wallpaper/events/ical_reader.h"
@@ -29,8 +30,8 @@ std::string StatusKey(const std::string& path, const struct stat& status) {
 
 // The zone local times are given in: TZ where it is set, else what /etc/localtime names.
 std::string Zone() {
-    if (const char* zone = std::getenv("TZ"))
-        return std::string("TZ=") + zone;
+    if (const std::optional<std::string> zone = platform::ProcessVariable("TZ"))
+        return "TZ=" + *zone;
     char target[4096] = {};
     const ssize_t length = readlink("/etc/localtime", target, sizeof target - 1);
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";

@@ -93,7 +93,7 @@ SetRequest WithBackgroundSettings(SetRequest request, const platform::Environmen
 
 QString PageToShow(const SetRequest& request, const state::Places& places,
                    const protocol::StatusFunction& status) {
-    const QDate today = request.Today.value_or(QDate::currentDate());
+    const QDate today = request.Today;
     const bool events = request.ShowToday && !request.Calendars.isEmpty();
     if (!request.Inputs) {
         // Said plainly, never silently: what no longer follows.

@@ -19,7 +19,9 @@ struct SetRequest {
     QString Page;
     // The screens to render for, the first screen's first: the session's, or one size for all.
     std::vector<screens::Screen> Screens;
-    std::optional<QDate> Today;
+    // The day the picture shows as today, read once for the whole run: the page written and the
+    // page drawn agree on it at midnight too.
+    QDate Today;
     // What the page was written with, where it is known: the background then shows each month
     // as that page would have it.
     std::optional<calendar::GenerateInputs> Inputs;

@@ -1,7 +1,9 @@
 #include "wallpaper/process/child_process.h"
 
+#include "platform/environment.h"
 #include "wallpaper/protocol/protocol.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,8 @@
 namespace dayvane::wallpaper::process {
 
 namespace {
+
+Q_LOGGING_CATEGORY(processLog, "dayvane.process")
 
 CommandFailure Failure(const Command& command, const QString& why, bool refused = true) {
     return CommandFailure(command.Program + " " + why.toStdString(), refused);
@@ -61,8 +65,9 @@ void KillGroup(QProcess& process) {
 }
 
 std::chrono::milliseconds ToolDeadline() {
-    const char* given = std::getenv("DAYVANE_WALLPAPER_TOOL_TIMEOUT");
-    const int seconds = given != nullptr ? std::atoi(given) : 0;
+    const std::optional<std::string> given =
+        platform::ProcessVariable("DAYVANE_WALLPAPER_TOOL_TIMEOUT");
+    const int seconds = given ? std::atoi(given->c_str()) : 0;
     if (seconds > 0 && seconds <= 3600)
         return std::chrono::seconds(seconds);
     return protocol::ToolDeadline;
@@ -74,6 +79,7 @@ std::string RunCommand(const Command& command) {
         arguments << QString::fromStdString(argument);
     QProcess process;
     IsolateChildren(process);
+    qCDebug(processLog) << "running" << command.Program.c_str() << arguments;
     process.start(QString::fromStdString(command.Program), arguments);
     if (!process.waitForStarted())
         throw Failure(command, process.error() == QProcess::FailedToStart
@@ -87,6 +93,7 @@ std::string RunCommand(const Command& command) {
     }
     if (process.exitStatus() != QProcess::NormalExit)
         throw Failure(command, "crashed", false);
+    qCDebug(processLog) << command.Program.c_str() << "ended with code" << process.exitCode();
     if (process.exitCode() != 0) {
         const QString complaint = Readable(QString::fromLocal8Bit(process.readAllStandardError()));
         throw Failure(command, complaint.isEmpty()

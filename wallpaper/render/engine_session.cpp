@@ -6,6 +6,7 @@
 #include "wallpaper/state/state_file.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,24 +17,21 @@ namespace dayvane::wallpaper::render {
 
 namespace {
 
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+Q_LOGGING_CATEGORY(sessionLog, "dayvane.render.session")
 
-void UseBuildTreeFonts() {
+void UseBuildTreeFonts(const platform::Environment& environment) {
     // A run from the build tree finds the design faces' aliases beside the program.
     std::error_code error;
     const std::filesystem::path fonts = platform::BesideThisProgram("fonts.conf");
-    if (!fonts.empty() && Variable("FONTCONFIG_FILE").empty() &&
+    if (!fonts.empty() && !environment.Variable("FONTCONFIG_FILE") &&
         std::filesystem::exists(fonts, error))
         setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
 }
 
 } // namespace
 
-void PrepareEngineSession(bool refresh) {
-    UseBuildTreeFonts();
+void PrepareEngineSession(const platform::Environment& environment, bool refresh) {
+    UseBuildTreeFonts(environment);
     // The page is drawn once, off screen: no GPU is needed, and none may be there; nor OpenGL
     // through the display, which would add a third to the run and 60 MB. The engine runs in
     // this one process: starting a renderer of its own would take a tenth of the run, and no
@@ -48,22 +46,26 @@ void PrepareEngineSession(bool refresh) {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    if (!Variable("QT_QPA_PLATFORM").empty())
+    if (environment.Variable("QT_QPA_PLATFORM")) {
+        qCDebug(sessionLog) << "the platform given is used:"
+                            << environment.Variable("QT_QPA_PLATFORM")->c_str();
         return;
-    const bool wayland = session::WaylandAnswers();
-    const bool x = session::XAnswers();
+    }
+    const bool wayland = session::WaylandAnswers(environment);
+    const bool x = session::XAnswers(environment);
     if (wayland || x) {
         // Qt takes the first of these that starts.
         setenv("QT_QPA_PLATFORM", wayland ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+        qCDebug(sessionLog) << "the session's display answers:" << (wayland ? "Wayland" : "X");
         return;
     }
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("DISPLAY");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qCDebug(sessionLog) << "no display answers: the page is drawn off screen";
     if (refresh) {
         try {
-            const auto state = state::ReadState(
-                state::Places::For(platform::Environment::OfThisProcess()).StateFile);
+            const auto state = state::ReadState(state::Places::For(environment).StateFile);
             if (state)
                 setenv("QT_SCALE_FACTOR", std::to_string(state->Screens[0].Where.Scale).c_str(), 0);
         } catch (const std::exception&) {

@@ -5,7 +5,9 @@
 #include "wallpaper/render/page_scripts.h"
 #include "wallpaper/render/unattended_page.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -19,6 +21,8 @@
 namespace dayvane::wallpaper::render {
 
 namespace {
+
+Q_LOGGING_CATEGORY(renderLog, "dayvane.render")
 
 constexpr int LoadTimeoutMs = 20000;
 constexpr int PaintTimeoutMs = 10000;
@@ -104,9 +108,13 @@ public:
     QImage Draw(const Canvas& canvas, bool showToday, bool readableText, int& messageLeftOut) {
         deadline_.Restart(RenderDeadline,
                           named_ + " could not be rendered" + Within(RenderDeadline));
+        QElapsedTimer took;
+        took.start();
         Load(canvas);
+        const qint64 loaded = took.elapsed();
         if (!WaitFor([&] { return TopLeft() == Marker; }, PaintTimeoutMs))
             throw Failure("was not painted in time");
+        const qint64 painted = took.elapsed();
         std::optional<int> leftOut;
         page_->runJavaScript(FinishScript(showToday && !page_->SawWrongMonth(), readableText),
                              QWebEngineScript::MainWorld,
@@ -120,6 +128,9 @@ public:
         if (image.isNull())
             throw Failure("rendered no image");
         image.setDevicePixelRatio(canvas.Scale);
+        qCDebug(renderLog) << canvas.Size << "at" << canvas.Scale << "loaded in" << loaded
+                           << "ms, painted in" << painted << "ms, finished in" << took.elapsed()
+                           << "ms";
         messageLeftOut = std::max(messageLeftOut, leftOut.value_or(0));
         return image;
     }

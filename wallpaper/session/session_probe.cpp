@@ -31,28 +31,19 @@ bool LocalSocketAnswers(const std::string& path, bool abstract) {
     return answers;
 }
 
-namespace {
-
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-} // namespace
-
-bool WaylandAnswers() {
-    const std::string display = Variable("WAYLAND_DISPLAY");
+bool WaylandAnswers(const platform::Environment& environment) {
+    const std::string display = environment.Variable("WAYLAND_DISPLAY").value_or("");
     if (display.empty())
         return false;
     if (display.starts_with('/'))
         return LocalSocketAnswers(display);
-    const std::string runtime = Variable("XDG_RUNTIME_DIR");
+    const std::string runtime = environment.Variable("XDG_RUNTIME_DIR").value_or("");
     return !runtime.empty() && LocalSocketAnswers(runtime + "/" + display);
 }
 
 // A local X display, ":0" or "unix:0.0", by its socket; one on another host is taken as it is.
-bool XAnswers() {
-    const std::string display = Variable("DISPLAY");
+bool XAnswers(const platform::Environment& environment) {
+    const std::string display = environment.Variable("DISPLAY").value_or("");
     const std::size_t colon = display.rfind(':');
     if (colon == std::string::npos)
         return false;

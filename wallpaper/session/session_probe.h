@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/environment.h"
+
 #include <string>
 
 namespace dayvane::wallpaper::session {
@@ -12,7 +14,7 @@ bool LocalSocketAnswers(const std::string& path, bool abstract = false);
 // Whether the session's Wayland display, or its X display, takes a connection; a display that is
 // named but gone (a timer can inherit a stale one) does not. An X display on another host is
 // taken to answer.
-bool WaylandAnswers();
-bool XAnswers();
+bool WaylandAnswers(const platform::Environment& environment);
+bool XAnswers(const platform::Environment& environment);
 
 } // namespace dayvane::wallpaper::session

@@ -1,5 +1,6 @@
 #include "wallpaper/state/places.h"
 
+#include "platform/clock.h"
 #include "platform/saved_file.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ std::vector<fs::path> Places::PendingFiles() const {
 
 fs::path ReserveImagePath(const fs::path& folder) {
     platform::MakeFolders(folder);
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = platform::Now().time_since_epoch();
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     for (int attempt = 0;; ++attempt) {
         const fs::path candidate = folder / (ImagePrefix + std::to_string(milliseconds) + "-" +

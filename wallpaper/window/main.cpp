@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
     using namespace dayvane::wallpaper;
     // A run of the companion that the window no longer reads goes on.
     std::signal(SIGPIPE, SIG_IGN);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && !session::WaylandAnswers() &&
-        !session::XAnswers()) {
+    const dayvane::platform::Environment environment =
+        dayvane::platform::Environment::OfThisProcess();
+    if (!environment.Variable("QT_QPA_PLATFORM") && !session::WaylandAnswers(environment) &&
+        !session::XAnswers(environment)) {
         std::fprintf(stderr, "%sThere is no display to show the Dayvane Background window on\n",
                      protocol::ComplaintPrefix.data());
         return protocol::Failed;
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(":/dayvane-background/icon.xpm"));
     const QString companion =
         QCoreApplication::applicationDirPath() + "/" + QString::fromUtf8(protocol::Program);
-    window::TBackground window(dayvane::platform::Environment::OfThisProcess(), {companion, {}});
+    window::TBackground window(environment, {companion, {}});
     window.show();
     return QApplication::exec();
 }
