@@ -85,9 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NegativeChoice", Replaced(Sound, "position 1\n3", "position 2\n-1")},
         DamageCase{"MissingField", Replaced(Sound, "font-face", "font-fact")},
         DamageCase{"SeparatorOfTwo",
-                   Replaced(Sound, "short-date-separator 1\n.", "short-date-separator 2\n..")},
-        DamageCase{"TooLong", Sound + std::string(MaxInputsBytes, 'x')}),
+                   Replaced(Sound, "short-date-separator 1\n.", "short-date-separator 2\n..")}),
     [](const testing::TestParamInfo<DamageCase>& param) { return param.param.Name; });
+
+// Made inside the test: in the table above, every test's process would build its 64 MiB first.
+TEST(DamagedInputs, LongerThanTheBoundAreRefused) {
+    EXPECT_THROW(ParseInputs(Sound + std::string(MaxInputsBytes, 'x')), std::runtime_error);
+}
 
 } // namespace
 } // namespace dayvane::calendar
