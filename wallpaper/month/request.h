@@ -33,8 +33,11 @@ struct SetRequest {
     // Today's message and events on the picture, and the calendars the events come from.
     bool ShowToday = true;
     QStringList Calendars;
-    // Every text of the image outlined so that it reads over any picture; the page is not touched.
+    // Every text of the image on a panel that makes it read over any picture; the page is not
+    // touched.
     bool ReadableText = true;
+    // The page's picture covers each screen, centred and cropped, instead of the page's tiles.
+    bool CoverScreen = true;
 };
 
 } // namespace dayvane::wallpaper::month

@@ -105,7 +105,7 @@ public:
 
     // The page loaded anew at the canvas's size, so that its script and ours lay it out for that
     // screen, finished as a picture and grabbed.
-    QImage Draw(const Canvas& canvas, bool showToday, bool readableText, int& messageLeftOut) {
+    QImage Draw(const Canvas& canvas, Finish finish, int& messageLeftOut) {
         deadline_.Restart(RenderDeadline,
                           named_ + " could not be rendered" + Within(RenderDeadline));
         QElapsedTimer took;
@@ -116,8 +116,8 @@ public:
             throw Failure("was not painted in time");
         const qint64 painted = took.elapsed();
         std::optional<int> leftOut;
-        page_->runJavaScript(FinishScript(showToday && !page_->SawWrongMonth(), readableText),
-                             QWebEngineScript::MainWorld,
+        finish.ShowToday = finish.ShowToday && !page_->SawWrongMonth();
+        page_->runJavaScript(FinishScript(finish), QWebEngineScript::MainWorld,
                              [&](const QVariant& more) { leftOut = more.toInt(); });
         // A page whose own top left pixel has the marker's colour ends this wait by its deadline,
         // with the right image all the same.
@@ -197,7 +197,7 @@ private:
 } // namespace
 
 Rendering RenderPage(const std::function<QString()>& source, const std::vector<Canvas>& canvases,
-                     std::optional<QDate> today, bool showToday, bool readableText) {
+                     std::optional<QDate> today, const Finish& finish) {
     PageView view(today, canvases.empty() ? QSize() : canvases.front().Size);
     view.Open(source);
     Rendering rendering;
@@ -205,9 +205,9 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
         // Screens of one size and scale share one drawing.
         const auto first =
             static_cast<std::size_t>(std::ranges::find(canvases, canvases[n]) - canvases.begin());
-        rendering.Images.push_back(
-            first < n ? rendering.Images[first]
-                      : view.Draw(canvases[n], showToday, readableText, rendering.MessageLeftOut));
+        rendering.Images.push_back(first < n
+                                       ? rendering.Images[first]
+                                       : view.Draw(canvases[n], finish, rendering.MessageLeftOut));
     }
     rendering.NotForThisMonth = view.SawWrongMonth();
     rendering.LeftOut = view.LeftOut();
@@ -225,7 +225,7 @@ Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canva
             status("Rendering " + page + " ...");
             return page;
         },
-        canvases, request.Today, request.ShowToday, request.ReadableText);
+        canvases, request.Today, {request.CoverScreen, request.ShowToday, request.ReadableText});
     if (std::ranges::any_of(rendering.Images, IsBlank))
         throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)

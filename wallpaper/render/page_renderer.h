@@ -2,6 +2,7 @@
 
 #include "wallpaper/month/request.h"
 #include "wallpaper/protocol/status.h"
+#include "wallpaper/render/page_scripts.h"
 
 #include <QDate>
 #include <QImage>
@@ -39,11 +40,11 @@ struct Rendering {
 // started once, and returns the images once each is fully painted. `page` gives the page's
 // file once the engine is up, so that what makes the page can run while the engine starts. `today`
 // stands in for the clock the page's script reads. Raises std::runtime_error when the page cannot
-// be loaded or painted. Today's message shows as resting on today would show it, unless `showToday`
-// is false; every text is outlined to read over any picture where `readableText` says so.
+// be loaded or painted. The picture is finished as `finish` asks: today's message shown as
+// resting on today would show it, every text readable over the picture, the picture covering
+// the screen.
 Rendering RenderPage(const std::function<QString()>& page, const std::vector<Canvas>& canvases,
-                     std::optional<QDate> today = {}, bool showToday = true,
-                     bool readableText = true);
+                     std::optional<QDate> today = {}, const Finish& finish = {});
 
 // RenderPage for a run: the page `page` gives rendered as the request asks on each canvas, each
 // step said, and what the page leaves out or does not highlight said too. Raises

@@ -45,9 +45,11 @@ QString ClockScript(QDate day) {
     return Call({"clock.js"}, "fixClock", {day.year(), day.month() - 1, day.day()});
 }
 
-QString FinishScript(bool showToday, bool readableText) {
-    return Call({"todays_message.js", "outline.js", "finish.js"}, "finishPicture",
-                {QJsonObject{{"showToday", showToday}, {"readableText", readableText}}});
+QString FinishScript(const Finish& finish) {
+    return Call({"cover.js", "todays_message.js", "readable.js", "finish.js"}, "finishPicture",
+                {QJsonObject{{"cover", finish.Cover},
+                             {"showToday", finish.ShowToday},
+                             {"readableText", finish.ReadableText}}});
 }
 
 } // namespace dayvane::wallpaper::render

@@ -14,8 +14,18 @@ namespace dayvane::wallpaper::render {
 QString MarkerScript(QRgb colour);
 // The page's clock reads noon of `day`.
 QString ClockScript(QDate day);
-// Today's message shown and fitted (where `showToday`), every text outlined (where
-// `readableText`), the marker gone; gives how many lines of the message were left out.
-QString FinishScript(bool showToday, bool readableText);
+// How a picture is finished before it is grabbed.
+struct Finish {
+    // The background picture covers the screen, centred and cropped, instead of the page's tiles.
+    bool Cover = true;
+    // Today's message shown and fitted.
+    bool ShowToday = true;
+    // Every text on a panel that makes it read over the picture.
+    bool ReadableText = true;
+};
+
+// The picture finished as asked and the marker gone; gives how many lines of today's message
+// were left out.
+QString FinishScript(const Finish& finish);
 
 } // namespace dayvane::wallpaper::render

@@ -23,8 +23,10 @@ struct BackgroundSettings {
 
     // Today's message and today's events on the picture.
     bool ShowToday = true;
-    // Every text of the picture outlined in a contrasting shade, so that it reads over any image.
+    // Every text of the picture on a panel that makes it read over any image.
     bool ReadableText = true;
+    // The picture covers each screen, centred and cropped, instead of the page's own tiles.
+    bool CoverScreen = true;
     QList<Calendar> Calendars;
 
     QStringList ShownCalendars() const;

@@ -348,13 +348,16 @@ TEST_P(BusyDay, TheMessageEndsInsideThePicture) {
     const QImage image(
         QString::fromStdString(wallpaper::state::ReadState(session.StateFile())->Image));
     ASSERT_FALSE(image.isNull());
-    // The bottom row and the right column are the page's background alone: no line crosses an
-    // edge.
-    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    // No line crosses an edge: the bottom row and the right column hold no pixel of the message's
+    // blue, only the page's background and the panel under the message.
+    const auto blue = [&](int x, int y) {
+        const QRgb pixel = image.pixel(x, y);
+        return qBlue(pixel) - std::max(qRed(pixel), qGreen(pixel)) > 48;
+    };
     for (int x = 0; x < image.width(); ++x)
-        ASSERT_EQ(image.pixel(x, image.height() - 1), background) << x;
+        ASSERT_FALSE(blue(x, image.height() - 1)) << x;
     for (int y = 0; y < image.height(); ++y)
-        ASSERT_EQ(image.pixel(image.width() - 1, y), background) << y;
+        ASSERT_FALSE(blue(image.width() - 1, y)) << y;
     static const QRegularExpression said(R"(Today's message is longer than the screen: it ends )"
                                          R"(with "\+(\d+) more")");
     const QRegularExpressionMatch counted = said.match(run.Output);
@@ -398,7 +401,8 @@ TEST(TodaysMessage, ShowsInThePanelOnlyOnItsDay) {
 
     EXPECT_NE(onItsDay.copy(panel), plainOnThatDay.copy(panel));
     EXPECT_GT(PixelsNear(onItsDay, panel, Blue), 100);
-    EXPECT_EQ(onItsDay.copy(0, 100, 1024, 668), plainOnThatDay.copy(0, 100, 1024, 668));
+    // The calendar beside the panel is the same.
+    EXPECT_EQ(onItsDay.copy(0, 100, 540, 668), plainOnThatDay.copy(0, 100, 540, 668));
     EXPECT_EQ(dayWithout, plainDayWithout);
 }
 

@@ -72,6 +72,7 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     connect(&changesPause_, &QTimer::timeout, this, &TBackground::ApplyChanges);
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
     connect(ui->ReadableText, &QCheckBox::clicked, this, &TBackground::ReadableTextClick);
+    connect(ui->CoverScreen, &QCheckBox::clicked, this, &TBackground::CoverScreenClick);
     connect(runner_, &client::Runner::StatusChanged, this, &TBackground::RunStatus);
     connect(runner_, &client::Runner::RunStarted, this, &TBackground::RunStarted);
     connect(runner_, &client::Runner::Warned, this, &TBackground::RunWarned);
@@ -176,6 +177,7 @@ void TBackground::ShowSettings(const state::BackgroundSettings& settings) {
     const QSignalBlocker quiet(ui->Calendars);
     ui->ShowToday->setChecked(settings.ShowToday);
     ui->ReadableText->setChecked(settings.ReadableText);
+    ui->CoverScreen->setChecked(settings.CoverScreen);
     QStringList listed;
     for (const state::BackgroundSettings::Calendar& calendar : settings.Calendars) {
         ListCalendar(calendar.Path, calendar.Shown, {});
@@ -328,10 +330,15 @@ void TBackground::ShowTodayClick() {
     Change([&](state::BackgroundSettings& settings) { settings.ShowToday = shown; });
 }
 
-// The outline changes the image alone: the page and its colours stay as the user wrote them.
+// The panels change the image alone: the page and its colours stay as the user wrote them.
 void TBackground::ReadableTextClick() {
-    const bool outlined = ui->ReadableText->isChecked();
-    Change([&](state::BackgroundSettings& settings) { settings.ReadableText = outlined; });
+    const bool readable = ui->ReadableText->isChecked();
+    Change([&](state::BackgroundSettings& settings) { settings.ReadableText = readable; });
+}
+
+void TBackground::CoverScreenClick() {
+    const bool cover = ui->CoverScreen->isChecked();
+    Change([&](state::BackgroundSettings& settings) { settings.CoverScreen = cover; });
 }
 
 void TBackground::RunStatus(const QString& line) {

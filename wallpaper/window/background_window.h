@@ -44,6 +44,7 @@ private:
     void CalendarsCurrentChanged();
     void ShowTodayClick();
     void ReadableTextClick();
+    void CoverScreenClick();
     void RunStatus(const QString& line);
     void RunStarted();
     void RunWarned(const QString& warning);

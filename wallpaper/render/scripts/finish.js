@@ -1,16 +1,20 @@
-// The picture as the page's last paint before the grab: today's message shown and fitted, every
-// text readable over the background where asked, and the render's mark taken away. Gives how many
-// lines of today's message were left out.
-/* global showTodaysMessage, fitTodaysMessage, outlineTexts */
+// The picture as the page's last paint before the grab: the background picture covering the
+// screen where asked, today's message shown and fitted, every text readable over the picture
+// where asked, and the render's mark taken away. Gives how many lines of today's message were
+// left out.
+/* global coverScreen, showTodaysMessage, fitTodaysMessage, makeTextsReadable */
 /* exported finishPicture */
-function finishPicture({ showToday, readableText }) {
+function finishPicture({ cover, showToday, readableText }) {
+  if (cover) {
+    coverScreen();
+  }
   if (showToday) {
     showTodaysMessage();
   }
-  if (readableText) {
-    outlineTexts();
-  }
   const more = showToday ? fitTodaysMessage() : 0;
+  if (readableText) {
+    makeTextsReadable();
+  }
   document.getElementById('dayvane-marker').remove();
   return more;
 }

@@ -10,15 +10,19 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const scripts = JSON.parse(execFileSync(process.env.DAYVANE_PRINT_PAGE_SCRIPTS, { encoding: 'utf8' }));
+const folder = mkdtempSync(join(tmpdir(), 'dayvane-scripts-'));
+// The scripts as the render composes them, and real pages over three photos beside them.
+const scripts = JSON.parse(execFileSync(process.env.DAYVANE_PAGE_SCRIPTS_FIXTURE, [folder],
+  { encoding: 'utf8' }));
 
+// The render's engine lets a local page read local files, its background picture among them.
 const launchOptions = {
   executablePath: process.env.DAYVANE_CHROMIUM ?? '/usr/bin/chromium',
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run'],
+    '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--allow-file-access-from-files'],
 };
 
-const folder = mkdtempSync(join(tmpdir(), 'dayvane-scripts-'));
 let pages = 0;
 let browser;
 before(async () => {
@@ -43,11 +47,11 @@ async function open(html, { width = 800, height = 600, first = [] } = {}) {
   return { tab, close: () => context.close() };
 }
 
-// The 14th with a message panel shown while the mouse rests on it, as Dayvane's pages have it.
+// The 15th with a message panel shown while the mouse rests on it, as Dayvane's pages have it.
 const page = (message, { color = '#00ff00' } = {}) => `<html><body style="margin:0">
-<div id="d14" style="position:absolute;left:10px;top:10px;color:${color}"
-  onmouseover="document.getElementById('s14').style.display='block'">14</div>
-<div id="s14" style="position:absolute;left:100px;top:40px;width:200px;display:none;color:${color}">
+<div id="d15" style="position:absolute;left:10px;top:10px;color:${color}"
+  onmouseover="document.getElementById('s15').style.display='block'">15</div>
+<div id="s15" style="position:absolute;left:100px;top:40px;width:200px;display:none;color:${color}">
 <center>${message}</center></div>
 <div id="dayvane-marker"></div></body></html>`;
 
@@ -60,7 +64,7 @@ describe('the page clock', () => {
       other: new Date(2020, 0, 1).getFullYear(),
       text: Date().includes('2027'),
     }));
-    assert.deepEqual(read, { today: [2027, 1, 14], hour: 12, other: 2020, text: true });
+    assert.deepEqual(read, { today: [2027, 2, 15], hour: 12, other: 2020, text: true });
     await close();
   });
 });
@@ -90,7 +94,7 @@ describe('the finished picture', () => {
     const { tab, close } = await open(page('Dentist'), { first: [scripts.clock] });
     const more = await tab.evaluate(scripts.finishMessageOnly);
     assert.equal(more, 0);
-    assert.equal(await tab.$eval('#s14', (panel) => getComputedStyle(panel).display), 'block');
+    assert.equal(await tab.$eval('#s15', (panel) => getComputedStyle(panel).display), 'block');
     assert.equal(await tab.$('#dayvane-marker'), null);
     await close();
   });
@@ -99,7 +103,7 @@ describe('the finished picture', () => {
     const lines = Array.from({ length: 40 }, (_, n) => `Meeting ${n + 1}`).join('<br>');
     const { tab, close } = await open(page(lines), { height: 300, first: [scripts.clock] });
     const more = await tab.evaluate(scripts.finishMessageOnly);
-    const shown = await tab.$eval('#s14 center', (text) => {
+    const shown = await tab.$eval('#s15 center', (text) => {
       const range = document.createRange();
       range.selectNodeContents(text);
       return { html: text.innerHTML, bottom: range.getBoundingClientRect().bottom };
@@ -115,37 +119,143 @@ describe('the finished picture', () => {
     const { tab, close } = await open(page(`${lines}<br>+5 more`), { height: 300,
       first: [scripts.clock] });
     const more = await tab.evaluate(scripts.finishMessageOnly);
-    const html = await tab.$eval('#s14 center', (text) => text.innerHTML);
+    const html = await tab.$eval('#s15 center', (text) => text.innerHTML);
     assert.match(html, new RegExp(`Meeting ${40 - (more - 5)}<br>\\+${more} more<br>$`));
     await close();
   });
 
   test('leaves today\'s message hidden where it is not asked for', async () => {
     const { tab, close } = await open(page('Dentist'), { first: [scripts.clock] });
-    assert.equal(await tab.evaluate(scripts.finishOutlineOnly), 0);
-    assert.equal(await tab.$eval('#s14', (panel) => getComputedStyle(panel).display), 'none');
+    assert.equal(await tab.evaluate(scripts.finishReadableOnly), 0);
+    assert.equal(await tab.$eval('#s15', (panel) => getComputedStyle(panel).display), 'none');
     await close();
   });
 });
 
-describe('the outline', () => {
-  const outlineOf = (tab) => tab.$eval('#d14', (day) => getComputedStyle(day).textShadow);
+describe('every text readable over the picture', () => {
+  // Each text of the page by kind, its colour and where its lines are, in device pixels.
+  const targets = (tab, scale) => tab.evaluate((scale) => {
+    const found = [];
+    const kind = (element, line) => {
+      const id = element.closest('[id]')?.id ?? '';
+      if (id === 'Month') return 'title';
+      if (/day$/.test(id)) return 'weekday';
+      if (id === 'd15') return 'today';
+      if (/^d\d+$/.test(id)) return 'day';
+      if (id === 's15') return line === 0 ? 'message' : 'event';
+      return null;
+    };
+    const lines = new Map();
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (!node.data.trim() || getComputedStyle(node.parentElement).visibility !== 'visible') continue;
+      const holder = node.parentElement.closest('[id]');
+      const line = lines.get(holder) ?? 0;
+      lines.set(holder, line + 1);
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const box = range.getBoundingClientRect();
+      const what = kind(node.parentElement, line);
+      if (!what || box.width === 0 || getComputedStyle(holder).display === 'none') continue;
+      found.push({
+        kind: what,
+        text: node.data.trim(),
+        colour: getComputedStyle(node.parentElement).color.match(/\d+/g).slice(0, 3).map(Number),
+        box: [box.left, box.top, box.right, box.bottom].map((edge) => Math.round(edge * scale)),
+      });
+    }
+    return found;
+  }, scale);
 
-  for (const [color, shade] of [['#00ff00', 'rgb(0, 0, 0)'], ['#000080', 'rgb(255, 255, 255)'],
-    ['#ffffff', 'rgb(0, 0, 0)'], ['#000000', 'rgb(255, 255, 255)']]) {
-    test(`rings text of ${color} in the shade further from it`, async () => {
-      const { tab, close } = await open(page('Dentist', { color }), { first: [scripts.clock] });
-      await tab.evaluate(scripts.finish);
-      const outline = await outlineOf(tab);
-      assert.equal(outline.split(shade).length - 1, 24, outline);
-      await close();
+  // For each text: how many pixels its glyphs changed, the share of them nearer its own colour
+  // than to what is behind it, and
+  // the lowest contrast of its colour against the pixels within three of its glyphs.
+  const measure = (tab, shown, bare, texts, scale) => tab.evaluate(async ({ shown, bare, texts, scale }) => {
+    const pixels = async (png) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${png}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, canvas.width, canvas.height);
+    };
+    const [a, b] = [await pixels(shown), await pixels(bare)];
+    const linear = (c) => (c /= 255) <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+    const luminance = (r, g, bl) => 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(bl);
+    const reach = 3 * scale;
+    return texts.map(({ kind, text, colour, box }) => {
+      const [left, top, right, bottom] = [box[0] - reach, box[1] - reach, box[2] + reach, box[3] + reach]
+        .map((edge, n) => Math.max(0, Math.min(n % 2 ? a.height - 1 : a.width - 1, edge)));
+      const at = (x, y) => (y * a.width + x) * 4;
+      const ink = new Set();
+      let own = 0;
+      for (let y = top; y <= bottom; ++y) {
+        for (let x = left; x <= right; ++x) {
+          const i = at(x, y);
+          const changed = Math.max(...[0, 1, 2].map((c) => Math.abs(a.data[i + c] - b.data[i + c])));
+          if (changed <= 24) continue;
+          ink.add(i);
+          // Nearer its colour than what lies behind: drawn by the glyph more than by anything else.
+          const toColour = Math.max(...[0, 1, 2].map((c) => Math.abs(a.data[i + c] - colour[c])));
+          if (toColour < changed) ++own;
+        }
+      }
+      const text_ = luminance(...colour);
+      let lowest = Infinity;
+      for (let y = top; y <= bottom; ++y) {
+        for (let x = left; x <= right; ++x) {
+          const i = at(x, y);
+          if (ink.has(i)) continue;
+          let near = false;
+          for (let dy = -reach; dy <= reach && !near; ++dy) {
+            for (let dx = -reach; dx <= reach && !near; ++dx) {
+              near = ink.has(at(Math.min(a.width - 1, Math.max(0, x + dx)), Math.min(a.height - 1, Math.max(0, y + dy))));
+            }
+          }
+          if (!near) continue;
+          const behind = luminance(b.data[i], b.data[i + 1], b.data[i + 2]);
+          lowest = Math.min(lowest, (Math.max(text_, behind) + 0.05) / (Math.min(text_, behind) + 0.05));
+        }
+      }
+      return { kind, text, ink: ink.size, own: ink.size ? own / ink.size : 0, lowest };
     });
+  }, { shown: shown.toString('base64'), bare: bare.toString('base64'), texts, scale });
+
+  for (const photo of ['light', 'dark', 'busy']) {
+    for (const scale of [1, 2]) {
+      test(`over a ${photo} photo at ${scale}x, in each text's own colour at 4.5:1 or better`, async () => {
+        const context = await browser.newContext({ viewport: { width: 1366, height: 768 },
+          deviceScaleFactor: scale, timezoneId: 'UTC' });
+        const tab = await context.newPage();
+        await tab.addInitScript({ content: scripts.clock });
+        await tab.addInitScript({ content: scripts.marker });
+        await tab.goto(pathToFileURL(join(folder, `page-${photo}.html`)).href, { waitUntil: 'load' });
+        assert.equal(await tab.evaluate(scripts.finish), 0);
+        const texts = await targets(tab, scale);
+        const shown = await tab.screenshot();
+        await tab.addStyleTag({ content: '* { color: transparent !important; }' });
+        const bare = await tab.screenshot();
+        const measured = await measure(tab, shown, bare, texts, scale);
+        await context.close();
+
+        const kinds = new Set(measured.map((text) => text.kind));
+        assert.deepEqual([...kinds].sort(), ['day', 'event', 'message', 'title', 'today', 'weekday']);
+        for (const text of measured) {
+          const what = `${text.kind} "${text.text}"`;
+          assert.ok(text.ink >= 8 * scale * scale, `${what} drew ${text.ink} pixels`);
+          assert.ok(text.own >= 0.5, `${what}: ${Math.round(text.own * 100)}% in its own colour`);
+          assert.ok(text.lowest >= 4.5, `${what} stands at ${text.lowest.toFixed(2)}:1`);
+        }
+      });
+    }
   }
 
-  test('is not drawn where it is not asked for', async () => {
+  test('leaves the picture as the page draws it where it is not asked for', async () => {
     const { tab, close } = await open(page('Dentist'), { first: [scripts.clock] });
     await tab.evaluate(scripts.finishMessageOnly);
-    assert.equal(await outlineOf(tab), 'none');
+    assert.equal(await tab.$$eval('.dayvane-readable', (panels) => panels.length), 0);
     await close();
   });
 });
