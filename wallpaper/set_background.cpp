@@ -92,8 +92,10 @@ Before ReadBefore(const state::Places& places, const protocol::StatusFunction& s
 // What the desktop's screens take: each screen's render, one spanned across them, or the first
 // screen's for all.
 struct Drawing {
-    std::vector<screens::Screen> Screens; // those rendered
+    std::vector<screens::Screen> Screens; // those the images are for
     bool Spanned = false;
+    // Those rendered: the screens, or for a span the parts it is composed of.
+    std::vector<screens::Screen> Parts;
 
     Drawing(const desktops::Family& family, const std::vector<screens::Screen>& screens)
         : Screens(screens) {
@@ -101,21 +103,23 @@ struct Drawing {
         if (family.Images == desktops::Family::Takes::OneImage)
             Screens.resize(1);
         screens::CheckDrawable(Screens, Spanned);
+        Parts = Spanned ? screens::SpanParts(Screens) : Screens;
     }
 
     std::vector<render::Canvas> Canvases() const {
         std::vector<render::Canvas> canvases;
-        for (const screens::Screen& screen : Screens)
-            canvases.push_back({QSize(screen.Width, screen.Height),
-                                Spanned ? screens::SpanOf(Screens).Scale : screen.Scale});
+        for (const screens::Screen& part : Parts)
+            canvases.push_back({QSize(part.Width, part.Height),
+                                Spanned ? screens::SpanOf(Screens).Scale : part.Scale});
         return canvases;
     }
 
     // How to encode each image file to keep, the one for all screens first.
     std::vector<std::function<QByteArray()>> Files(const render::Rendering& rendering) const {
         if (Spanned)
-            return {
-                [this, &rendering] { return render::EncodeSpanned(Screens, rendering.Images); }};
+            return {[this, &rendering] {
+                return render::EncodeSpanned(Screens, Parts, rendering.Images);
+            }};
         std::vector<std::function<QByteArray()>> files;
         for (const QImage& image : rendering.Images)
             files.emplace_back([image] { return render::EncodePng(image); });
@@ -124,7 +128,7 @@ struct Drawing {
 
     // The thumbnail of the one for all screens.
     QByteArray Thumbnail(const render::Rendering& rendering) const {
-        return Spanned ? render::EncodeSpannedThumbnail(Screens, rendering.Images)
+        return Spanned ? render::EncodeSpannedThumbnail(Screens, Parts, rendering.Images)
                        : render::EncodeThumbnail(rendering.Images.front());
     }
 };

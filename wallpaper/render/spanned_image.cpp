@@ -12,17 +12,19 @@ namespace dayvane::wallpaper::render {
 
 namespace {
 
-// The images in pixels of the span at `scale`: each one's place, and the span's size.
+// The parts' images in pixels of the screens' span at `scale`: each one's place, and the span's
+// size.
 struct Layout {
     std::vector<QPoint> Places;
     QSize Size;
 
-    Layout(const std::vector<screens::Screen>& screens, double scale) {
+    Layout(const std::vector<screens::Screen>& screens, const std::vector<screens::Screen>& parts,
+           double scale) {
         const screens::Screen span = screens::SpanOf(screens);
         const auto pixels = [&](double length) { return static_cast<int>(std::lround(length)); };
-        for (const screens::Screen& screen : screens)
-            Places.emplace_back(pixels((screen.X - span.X) * scale),
-                                pixels((screen.Y - span.Y) * scale));
+        for (const screens::Screen& part : parts)
+            Places.emplace_back(pixels((part.X - span.X) * scale),
+                                pixels((part.Y - span.Y) * scale));
         Size = {pixels(span.Width * scale), pixels(span.Height * scale)};
     }
 };
@@ -30,17 +32,18 @@ struct Layout {
 } // namespace
 
 QByteArray EncodeSpanned(const std::vector<screens::Screen>& screens,
+                         const std::vector<screens::Screen>& parts,
                          const std::vector<QImage>& images) {
-    const Layout layout(screens, screens::SpanOf(screens).Scale);
-    std::vector<QImage> parts;
+    const Layout layout(screens, parts, screens::SpanOf(screens).Scale);
+    std::vector<QImage> drawn;
     for (const QImage& image : images)
-        parts.push_back(Opaque32(image));
+        drawn.push_back(Opaque32(image));
     const auto width = static_cast<std::size_t>(layout.Size.width());
     return EncodePng(layout.Size, [&](int y, QRgb* row) {
         std::fill_n(row, width, qRgb(0, 0, 0));
-        for (std::size_t n = 0; n < parts.size() && n < layout.Places.size(); ++n) {
+        for (std::size_t n = 0; n < drawn.size() && n < layout.Places.size(); ++n) {
             const QPoint place = layout.Places[n];
-            const QImage& part = parts[n];
+            const QImage& part = drawn[n];
             if (y < place.y() || y >= place.y() + part.height() || place.x() < 0)
                 continue;
             const auto left = static_cast<std::size_t>(place.x());
@@ -53,10 +56,11 @@ QByteArray EncodeSpanned(const std::vector<screens::Screen>& screens,
 }
 
 QByteArray EncodeSpannedThumbnail(const std::vector<screens::Screen>& screens,
+                                  const std::vector<screens::Screen>& parts,
                                   const std::vector<QImage>& images) {
     const double spanScale = screens::SpanOf(screens).Scale;
-    const double scale = spanScale * ThumbnailScale(Layout(screens, spanScale).Size);
-    const Layout layout(screens, scale);
+    const double scale = spanScale * ThumbnailScale(Layout(screens, parts, spanScale).Size);
+    const Layout layout(screens, parts, scale);
     QImage thumbnail(layout.Size.expandedTo({1, 1}), QImage::Format_RGB32);
     thumbnail.fill(Qt::black);
     QPainter painter(&thumbnail);

@@ -9,14 +9,17 @@
 
 namespace dayvane::wallpaper::render {
 
-// For a desktop that spans one image across its screens: the PNG file of the screens' images,
-// each at its screen's place, black where no screen is. Each image is at the span's scale
-// (SpanOf). The whole is never put together: its rows are as they are compressed.
+// For a desktop that spans one image across its screens: the PNG file of the images of its parts
+// (SpanParts), each at its place in the screens' span, drawn in order, black where no part is.
+// Each image is at the span's scale (SpanOf). The whole is never put together: its rows are as
+// they are compressed.
 QByteArray EncodeSpanned(const std::vector<screens::Screen>& screens,
+                         const std::vector<screens::Screen>& parts,
                          const std::vector<QImage>& images);
 
 // Its thumbnail, put together from the images made small.
 QByteArray EncodeSpannedThumbnail(const std::vector<screens::Screen>& screens,
+                                  const std::vector<screens::Screen>& parts,
                                   const std::vector<QImage>& images);
 
 } // namespace dayvane::wallpaper::render

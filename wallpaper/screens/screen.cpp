@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -33,6 +34,75 @@ Screen SpanOf(const std::vector<Screen>& screens) {
         scale = std::max(scale, screen.Scale);
     }
     return {"", left, top, right - left, bottom - top, scale};
+}
+
+namespace {
+
+bool Overlap(const Screen& a, const Screen& b) {
+    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height &&
+           b.Y < a.Y + a.Height;
+}
+
+// The screens that overlap one another, directly or through others, each group in the order
+// the screens come.
+std::vector<std::vector<Screen>> OverlappingGroups(const std::vector<Screen>& screens) {
+    std::vector<std::size_t> group(screens.size());
+    for (std::size_t n = 0; n < screens.size(); ++n)
+        group[n] = n;
+    // Few screens: each overlap joins two groups into the earlier one's.
+    for (std::size_t a = 0; a < screens.size(); ++a) {
+        for (std::size_t b = a + 1; b < screens.size(); ++b) {
+            if (!Overlap(screens[a], screens[b]) || group[a] == group[b])
+                continue;
+            const std::size_t from = std::max(group[a], group[b]),
+                              into = std::min(group[a], group[b]);
+            std::ranges::replace(group, from, into);
+        }
+    }
+    std::vector<std::vector<Screen>> groups;
+    std::vector<std::size_t> order;
+    for (std::size_t n = 0; n < screens.size(); ++n) {
+        const auto at = std::ranges::find(order, group[n]);
+        if (at == order.end()) {
+            order.push_back(group[n]);
+            groups.push_back({screens[n]});
+        } else {
+            groups[static_cast<std::size_t>(at - order.begin())].push_back(screens[n]);
+        }
+    }
+    return groups;
+}
+
+} // namespace
+
+std::vector<Screen> SpanParts(const std::vector<Screen>& screens) {
+    std::vector<Screen> parts;
+    for (std::vector<Screen> group : OverlappingGroups(screens)) {
+        if (group.size() == 1) {
+            parts.push_back(group.front());
+            continue;
+        }
+        Screen common{"", group[0].X, group[0].Y, 0, 0, MinScale};
+        int right = group[0].X + group[0].Width, bottom = group[0].Y + group[0].Height;
+        for (const Screen& screen : group) {
+            common.X = std::max(common.X, screen.X);
+            common.Y = std::max(common.Y, screen.Y);
+            right = std::min(right, screen.X + screen.Width);
+            bottom = std::min(bottom, screen.Y + screen.Height);
+            common.Scale = std::max(common.Scale, screen.Scale);
+        }
+        if (right > common.X && bottom > common.Y) {
+            common.Width = right - common.X;
+            common.Height = bottom - common.Y;
+            parts.push_back(common);
+            continue;
+        }
+        std::ranges::stable_sort(group, std::greater<>(), [](const Screen& screen) {
+            return static_cast<long long>(screen.Width) * screen.Height;
+        });
+        parts.insert(parts.end(), group.begin(), group.end());
+    }
+    return parts;
 }
 
 void CheckDrawable(const std::vector<Screen>& screens, bool spanned) {

@@ -54,6 +54,13 @@ struct Backdrop {
 // largest of their scales, so that no screen's part is blown up.
 Screen SpanOf(const std::vector<Screen>& screens);
 
+// What an image spanned across the screens is composed of, each part drawn over those before it:
+// each group of screens that overlap (a mirror, a screen under others) is one part, the area all
+// of them show, so that every one of them shows a whole calendar, and the rest of the group's
+// area stays dark; where such a group has no area in common, each of its screens is a part, the
+// smaller ones drawn over the larger. A part has its group's largest scale and no name.
+std::vector<Screen> SpanParts(const std::vector<Screen>& screens);
+
 // Raises std::runtime_error where the screens cannot be drawn: there is none, or more than
 // MaxScreens; one lies beyond MaxPlace, or is too large or too small, or, where `spanned`, each at
 // the span's scale or the span itself would be; or all of them hold more pixels than the

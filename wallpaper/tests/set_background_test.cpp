@@ -347,6 +347,23 @@ TEST_F(GnomeSession, SpansOneImageWithEachScreensCalendarWholeAtItsPlace) {
               1024 * 2 * 128 * 2);
 }
 
+// A projector mirroring a laptop at a smaller size: one calendar where both show it, whole on
+// each, and the rest of the laptop's screen dark.
+TEST_F(GnomeSession, AMirrorOfAnotherSizeShowsOneWholeCalendarOnBoth) {
+    UseScreens(session_,
+               R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+               R"( {"name": "Projector", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    const CompanionRun run = session_.Run({page_});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+
+    const QImage whole(QString::fromStdString(StateOf(session_).Image));
+    ASSERT_EQ(whole.size(), QSize(1366, 768));
+    EXPECT_EQ(DaysShown(whole, {0, 0}, {1024, 768}, 1), 28);
+    EXPECT_EQ(PixelsNear(whole, QRect(1024, 0, 342, 768), qRgb(0, 0, 0)), 342 * 768);
+}
+
 // Once the user chooses a background of their own, it is placed as they had theirs placed
 // before ours was spanned.
 TEST_F(GnomeSession, TheUsersOwnPlacingComesBackWithTheirOwnBackground) {

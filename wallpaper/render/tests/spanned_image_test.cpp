@@ -19,7 +19,7 @@ TEST(SpannedImage, HoldsEachScreensImageAtItsPlaceAndBlackElsewhere) {
     QImage left = Sample({60, 80}), right(80, 40, QImage::Format_ARGB32_Premultiplied);
     right.fill(Qt::green);
 
-    const QImage whole = QImage::fromData(EncodeSpanned(screens, {left, right}), "PNG")
+    const QImage whole = QImage::fromData(EncodeSpanned(screens, screens, {left, right}), "PNG")
                              .convertToFormat(QImage::Format_RGB32);
 
     ASSERT_EQ(whole.size(), QSize(140, 80));
@@ -31,7 +31,7 @@ TEST(SpannedImage, HoldsEachScreensImageAtItsPlaceAndBlackElsewhere) {
 
     // Its thumbnail is the same made small: the left part, then the right one a quarter down.
     const QImage thumbnail =
-        QImage::fromData(EncodeSpannedThumbnail(screens, {left, right}), "PNG");
+        QImage::fromData(EncodeSpannedThumbnail(screens, screens, {left, right}), "PNG");
     ASSERT_EQ(thumbnail.size(), QSize(140, 80));
     EXPECT_EQ(thumbnail.pixel(100, 40), qRgb(0, 255, 0));
     EXPECT_EQ(thumbnail.pixel(100, 10), qRgb(0, 0, 0));
@@ -43,7 +43,7 @@ TEST(SpannedImage, OfLargeScreensIsWholeAcrossItsBands) {
                                                   {"B", 1400, 0, 1400, 1001, 1}};
     const QImage left = Sample({1400, 1001}), right = Sample({1400, 1002}).copy(0, 1, 1400, 1001);
 
-    const QImage whole = QImage::fromData(EncodeSpanned(screens, {left, right}), "PNG")
+    const QImage whole = QImage::fromData(EncodeSpanned(screens, screens, {left, right}), "PNG")
                              .convertToFormat(QImage::Format_RGB32);
 
     ASSERT_EQ(whole.size(), QSize(2800, 1001));

@@ -37,5 +37,44 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{10, 10, std::numeric_limits<double>::quiet_NaN(), false},
                     SizeCase{10, 10, std::numeric_limits<double>::infinity(), false}));
 
+struct PartsCase {
+    const char* Name;
+    std::vector<Screen> Screens;
+    std::vector<Screen> Parts;
+};
+
+void PrintTo(const PartsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class SpannedParts : public testing::TestWithParam<PartsCase> {};
+
+TEST_P(SpannedParts, LetEveryScreenShowAWholeCalendar) {
+    EXPECT_EQ(SpanParts(GetParam().Screens), GetParam().Parts);
+}
+
+const Screen Laptop{"eDP-1", 0, 0, 1366, 768, 1};
+const Screen Beside{"HDMI-1", 1366, 0, 1920, 1080, 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SpannedParts,
+    testing::Values(
+        PartsCase{"SideBySide", {Laptop, Beside}, {Laptop, Beside}},
+        PartsCase{"Mirror", {Laptop, {"HDMI-1", 0, 0, 1366, 768, 1}}, {{"", 0, 0, 1366, 768, 1}}},
+        // A projector mirroring the laptop at a smaller size shows the top left of its area.
+        PartsCase{"MirrorOfAnotherSize",
+                  {Laptop, {"VGA-1", 0, 0, 1024, 768, 2}, Beside},
+                  {{"", 0, 0, 1024, 768, 2}, Beside}},
+        // Three overlapping in a row, with nothing all of them show: the smaller over the larger.
+        PartsCase{
+            "Chain",
+            {{"A", 0, 0, 1000, 500, 1}, {"B", 900, 0, 200, 500, 1}, {"C", 1050, 0, 900, 500, 1}},
+            {{"A", 0, 0, 1000, 500, 1}, {"C", 1050, 0, 900, 500, 1}, {"B", 900, 0, 200, 500, 1}}},
+        // A monitor that covers the whole desktop under the two screens it is made of.
+        PartsCase{"WholeScreenUnderTwo",
+                  {{"ALL", 0, 0, 3286, 1080, 1}, Laptop, {"HDMI-1", 1366, 0, 1920, 1080, 1}},
+                  {{"ALL", 0, 0, 3286, 1080, 1}, {"HDMI-1", 1366, 0, 1920, 1080, 1}, Laptop}}),
+    [](const testing::TestParamInfo<PartsCase>& param) { return param.param.Name; });
+
 } // namespace
 } // namespace dayvane::wallpaper::screens
