@@ -52,6 +52,9 @@ struct Program {
         Arguments;
     // Environment given on top of the bench's own.
     std::vector<std::pair<const char*, std::string>> Environment;
+    // How the program is told the screen's scale: its screen as Qt's offscreen platform has it,
+    // written into `scratch`; else Qt's scale factor.
+    bool OffscreenScreen = false;
 };
 
 std::string Text(int number) {
@@ -77,7 +80,8 @@ std::vector<Program> Programs() {
              return std::vector<std::string>{"--output", image, "--size",
                                              Text(screen.Width) + "x" + Text(screen.Height), page};
          },
-         {{"QT_QPA_PLATFORM", "offscreen"}}},
+         {},
+         true},
         {"chromium --headless",
          "chromium",
          [chromiumFlags](const std::string& page, const Screen& screen, const std::string& image,
@@ -161,6 +165,11 @@ Run RenderOnce(const Program& program, const std::string& page, const Screen& sc
     fs::remove_all(scratch / "chromium-profile");
     std::vector<std::string> arguments = program.Arguments(page, screen, image, scratch);
     arguments.insert(arguments.begin(), program.Executable);
+    const fs::path layout = scratch / "screen.json";
+    std::ofstream(layout) << R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": )"
+                          << screen.Width << R"(, "height": )" << screen.Height
+                          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": )" << screen.Scale
+                          << "}]}";
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -173,7 +182,9 @@ Run RenderOnce(const Program& program, const std::string& page, const Screen& sc
         setpgid(0, 0);
         for (const auto& [name, value] : program.Environment)
             setenv(name, value.c_str(), 1);
-        if (screen.Scale != 1)
+        if (program.OffscreenScreen)
+            setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + layout.string()).c_str(), 1);
+        else if (screen.Scale != 1)
             setenv("QT_SCALE_FACTOR", Text(screen.Scale).c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);

@@ -32,6 +32,11 @@ void UseBuildTreeFonts(const platform::Environment& environment) {
 
 void PrepareEngineSession(const platform::Environment& environment, bool refresh) {
     UseBuildTreeFonts(environment);
+    // The picture follows the screens and the desktop's own scale alone: a run started from a
+    // window that its user has Qt draw larger is drawn as any other.
+    for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                                "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        unsetenv(scaling);
     // The page is drawn once, off screen: no GPU is needed, and none may be there; nor OpenGL
     // through the display, which would add a third to the run and 60 MB. The engine runs in
     // this one process: starting a renderer of its own would take a tenth of the run, and no

@@ -42,6 +42,14 @@ CompanionSession::CompanionSession() {
     StartManager();
 }
 
+void CompanionSession::UseScreen(int width, int height, double scale) const {
+    WriteBytes(folder_.Path() / "screen.json",
+               R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": )" +
+                   std::to_string(width) + R"(, "height": )" + std::to_string(height) +
+                   R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": )" +
+                   QString::number(scale).toStdString() + "}]}");
+}
+
 CompanionSession::~CompanionSession() {
     StopManager();
 }

@@ -34,6 +34,9 @@ public:
     CompanionSession(const CompanionSession&) = delete;
     CompanionSession& operator=(const CompanionSession&) = delete;
 
+    // The session's one screen from now on: `width` x `height` CSS pixels at `scale`.
+    void UseScreen(int width, int height, double scale) const;
+
     // The user service manager answers from now on, or no longer.
     void StartManager();
     void StopManager();

@@ -14,8 +14,7 @@ using calendar::Month;
 
 struct RenderCase {
     const char* Name;
-    const char* ScaleFactor;
-    int Scale;
+    int Scale; // the screen's device pixels to each CSS pixel
     const char* Today;
     bool Highlighted;
 };
@@ -29,7 +28,7 @@ class RenderTest : public testing::TestWithParam<RenderCase> {};
 TEST_P(RenderTest, DrawsThePageAsItsScriptLeavesIt) {
     const RenderCase& given = GetParam();
     CompanionSession session;
-    session.Set("QT_SCALE_FACTOR", given.ScaleFactor);
+    session.UseScreen(800, 600, given.Scale);
     const std::string page = session.WritePage(Month::February, 2015);
     const QString image = QString::fromStdString((session.Path() / "out.png").string());
 
@@ -55,21 +54,21 @@ TEST_P(RenderTest, DrawsThePageAsItsScriptLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, RenderTest,
-    testing::Values(RenderCase{"TodayInTheMonth", "1", 1, "2015-02-10", true},
-                    RenderCase{"TodayInTheMonthAtTwiceTheScale", "2", 2, "2015-02-10", true},
-                    RenderCase{"TodayInAnotherMonth", "1", 1, "2015-03-10", false},
-                    RenderCase{"TodayInTheMonthOfAnotherYear", "1", 1, "2026-02-10", true}),
+    testing::Values(RenderCase{"TodayInTheMonth", 1, "2015-02-10", true},
+                    RenderCase{"TodayInTheMonthAtTwiceTheScale", 2, "2015-02-10", true},
+                    RenderCase{"TodayInAnotherMonth", 1, "2015-03-10", false},
+                    RenderCase{"TodayInTheMonthOfAnotherYear", 1, "2026-02-10", true}),
     [](const testing::TestParamInfo<RenderCase>& param) { return param.param.Name; });
 
 TEST(Render, TakesThePrimaryScreensSizeInDevicePixels) {
-    for (const char* factor : {"1", "2"}) {
+    for (const int scale : {1, 2}) {
         CompanionSession session;
-        session.Set("QT_SCALE_FACTOR", factor);
+        session.UseScreen(800, 600, scale);
         const QString image = QString::fromStdString((session.Path() / "out.png").string());
         const CompanionRun run = session.Run(
             {"--output", image, QString::fromStdString(session.WritePage(Month::May, 2015))});
         ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-        EXPECT_EQ(QImage(image).size(), QSize(800, 600)) << "at scale " << factor;
+        EXPECT_EQ(QImage(image).size(), QSize(800, 600) * scale) << "at scale " << scale;
     }
 }
 

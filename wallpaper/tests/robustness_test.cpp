@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Gone, StaleDisplay,
 struct SizeCase {
     const char* Name;
     const char* Size;
-    const char* Scale;
+    double Scale;
 };
 
 void PrintTo(const SizeCase& c, std::ostream* out) {
@@ -357,7 +357,7 @@ class SizeOutOfBounds : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeOutOfBounds, IsAUsageErrorAndNothingIsRendered) {
     CompanionSession session;
-    session.Set("QT_SCALE_FACTOR", GetParam().Scale);
+    session.UseScreen(800, 600, GetParam().Scale);
     const fs::path image = session.Path() / "out.png";
 
     const CompanionRun run = session.Run({"--output", Text(image), "--size", GetParam().Size,
@@ -370,12 +370,12 @@ TEST_P(SizeOutOfBounds, IsAUsageErrorAndNothingIsRendered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, SizeOutOfBounds,
-                         testing::Values(SizeCase{"Empty", "0x0", "1"},
-                                         SizeCase{"NoHeight", "800x0", "1"},
-                                         SizeCase{"Enormous", "99999x99999", "1"},
-                                         SizeCase{"PastTheLimit", "16385x10", "1"},
-                                         SizeCase{"PastTheLimitAtScale2", "8193x10", "2"},
-                                         SizeCase{"Huge", "20000x20000", "1"}));
+                         testing::Values(SizeCase{"Empty", "0x0", 1},
+                                         SizeCase{"NoHeight", "800x0", 1},
+                                         SizeCase{"Enormous", "99999x99999", 1},
+                                         SizeCase{"PastTheLimit", "16385x10", 1},
+                                         SizeCase{"PastTheLimitAtScale2", "8193x10", 2},
+                                         SizeCase{"Huge", "20000x20000", 1}));
 
 TEST_F(GnomeKeys, ADamagedStateStopsARefreshAndIsReplacedByASet) {
     fs::create_directories(session_.StateFile().parent_path());

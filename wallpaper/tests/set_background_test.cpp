@@ -347,6 +347,25 @@ TEST_F(GnomeSession, SpansOneImageWithEachScreensCalendarWholeAtItsPlace) {
               1024 * 2 * 128 * 2);
 }
 
+// The screens decide the picture, not how the program that started the run has Qt draw.
+TEST_F(GnomeSession, TheScaleOfWhoeverStartsTheRunChangesNothing) {
+    for (const auto& [variable, value] :
+         std::vector<std::pair<QString, QString>>{{"QT_SCALE_FACTOR", "2"},
+                                                  {"QT_SCREEN_SCALE_FACTORS", "Screen=2"},
+                                                  {"QT_ENABLE_HIGHDPI_SCALING", "0"}}) {
+        session_.Set(variable, value);
+        const CompanionRun run = session_.Run({page_});
+        session_.Unset(variable);
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        const wallpaper::state::State state = StateOf(session_);
+        EXPECT_EQ(state.Screens.front().Where,
+                  (wallpaper::screens::Screen{"Screen", 0, 0, 800, 600, 1}))
+            << variable.toStdString();
+        EXPECT_EQ(QImage(QString::fromStdString(state.Image)).size(), QSize(800, 600))
+            << variable.toStdString();
+    }
+}
+
 // A projector mirroring a laptop at a smaller size: one calendar where both show it, whole on
 // each, and the rest of the laptop's screen dark.
 TEST_F(GnomeSession, AMirrorOfAnotherSizeShowsOneWholeCalendarOnBoth) {
@@ -845,6 +864,9 @@ TEST_F(HeadlessSway, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
 TEST_F(HeadlessSway, EachOutputGetsAnImageAtItsOwnSizeAndScale) {
     const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
     Start(2);
+    // Whatever the program that starts the run has Qt draw at: the outputs' scales decide.
+    session_.Set("QT_SCALE_FACTOR", "2");
+    session_.Set("QT_SCREEN_SCALE_FACTORS", "HEADLESS-1=3;HEADLESS-2=0.5");
     Swaymsg({"output", "HEADLESS-1", "mode", "1280x720", "position", "0", "0"});
     Swaymsg({"output", "HEADLESS-2", "mode", "1920x1200", "scale", "2", "position", "1280", "0"});
 
