@@ -38,9 +38,14 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "background chosen there since stops the refresh. KDE Plasma, LXQt, sway and the\n"
         "desktop portal cannot be asked, and are set whatever they show.");
     parser.addPositionalArgument("PAGE", "The calendar page to set as the background.");
-    const QCommandLineOption output(Name(option::Output),
-                                    "Only render the page, for the first screen, into FILE.png.",
-                                    "FILE.png");
+    const QCommandLineOption output(
+        Name(option::Output),
+        "Only render what a set would show on the first screen into FILE.png: the month's page\n"
+        "with its events, today's message and the texts made readable, as chosen in the\n"
+        "Dayvane Background window.",
+        "FILE.png");
+    const QCommandLineOption pageOnly(
+        Name(option::PageOnly), "With --output, render the page alone, as a browser draws it.");
     const QCommandLineOption refresh(Name(option::Refresh),
                                      "Render the last page set again and set it.");
     const QCommandLineOption resume(
@@ -59,7 +64,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
         "input): the background then shows each month as that page would.",
         "FILE");
-    parser.addOptions({output, refresh, resume, stop, size, today, inputs});
+    parser.addOptions({output, pageOnly, refresh, resume, stop, size, today, inputs});
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText().toStdString());
@@ -74,6 +79,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
                       int(parser.isSet(stop)) + int(!pages.isEmpty());
     if (modes != 1 || pages.size() > 1 || (parser.isSet(output) && pages.isEmpty()))
         throw UsageError("give one PAGE, or --refresh, or --resume, or --stop");
+    if (parser.isSet(pageOnly) && !parser.isSet(output))
+        throw UsageError("--page-only goes with --output");
+    line.PageOnly = parser.isSet(pageOnly);
     if (parser.isSet(size)) {
         line.Size = ParseSize(parser.value(size));
         if (!line.Size)

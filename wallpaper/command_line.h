@@ -25,7 +25,8 @@ struct CommandLine {
     Command What = Command::Help;
     QString Page;
     QString Output;
-    QString Inputs; // FILE, or - for standard input; empty where none are given
+    QString Inputs;        // FILE, or - for standard input; empty where none are given
+    bool PageOnly = false; // --output renders the page alone
     std::optional<QSize> Size;
     // The day to show as today: the one asked for, else the clock's, read once for the run.
     QDate Today;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -83,18 +84,31 @@ month::SetRequest PageRequest(const CommandLine& line) {
     return request;
 }
 
+// What a set would put on the first screen: the month's page with its events, today's message,
+// the readable texts and the covering picture as the user chose them; or, with --page-only, the
+// page alone, as a browser draws it.
 void WriteImage(const CommandLine& line, const platform::Environment& environment) {
-    // An image drawn as the background would be: readable texts as the user chose.
-    month::SetRequest request = PageRequest(line);
-    request.ReadableText =
-        month::WithBackgroundSettings(month::SetRequest{}, environment, Status).ReadableText;
     const std::filesystem::path file = line.Output.toStdString();
     platform::RefuseAnythingButARegularFile(file, "write the image");
-    // One image, of the first screen.
+    month::SetRequest request = PageRequest(line);
+    request.Screens.resize(1);
     const screens::Screen& screen = request.Screens.front();
-    const render::Rendering rendering =
-        render::RenderForRun(request, {{QSize(screen.Width, screen.Height), screen.Scale}}, Status,
-                             [&] { return request.Page; });
+    // The month's page of this image alone, apart from the one a set under way writes.
+    const QTemporaryDir pages;
+    if (!pages.isValid())
+        throw std::runtime_error("No folder for the month's page could be made: " +
+                                 pages.errorString().toStdString());
+    state::Places places = state::Places::For(environment);
+    places.ImageFolder = pages.path().toStdString();
+    std::function<QString()> page = [&] { return month::PageToShow(request, places, Status); };
+    if (line.PageOnly) {
+        request.ShowToday = request.ReadableText = request.CoverScreen = false;
+        page = [&] { return request.Page; };
+    } else {
+        request = month::WithBackgroundSettings(request, environment, Status);
+    }
+    const render::Rendering rendering = render::RenderForRun(
+        request, {{QSize(screen.Width, screen.Height), screen.Scale}}, Status, page);
     const QByteArray png = render::EncodePng(rendering.Images.front());
     platform::SaveFile(file,
                        std::string_view(png.constData(), static_cast<std::size_t>(png.size())),

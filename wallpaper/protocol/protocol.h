@@ -13,6 +13,7 @@ constexpr std::string_view Program = "dayvane-wallpaper";
 // Its options. Without any, it opens the Dayvane Background window; with a PAGE, it sets it.
 namespace option {
 constexpr std::string_view Output = "output";
+constexpr std::string_view PageOnly = "page-only";
 constexpr std::string_view Refresh = "refresh";
 constexpr std::string_view Resume = "resume";
 constexpr std::string_view Stop = "stop";

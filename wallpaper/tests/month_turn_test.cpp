@@ -406,5 +406,55 @@ TEST(TodaysMessage, ShowsInThePanelOnlyOnItsDay) {
     EXPECT_EQ(dayWithout, plainDayWithout);
 }
 
+// --output draws what a set would put on the first screen, events and all; --page-only draws the
+// page alone, as a browser shows it.
+TEST(Output, IsWhatASetShowsOnTheFirstScreen) {
+    PageSession given(Month::March, 2027);
+    given.Inputs.Messages.Append(15, "Typed<BR>");
+    given.Write();
+    const CompanionSession& session = given.Session;
+    WriteBytes(session.Path() / "events.ics", Events(Event("a", "Dentist")));
+    ShowCalendar(session, session.Path() / "events.ics");
+    const QStringList page = {"--inputs", given.InputsFile(), "--size",    "1024x768",
+                              "--today",  "2027-03-15",       given.Page()};
+
+    ASSERT_EQ(session.Run(page).ExitCode, 0);
+    const QImage set(
+        QString::fromStdString(wallpaper::state::ReadState(session.StateFile())->Image));
+    const std::vector<fs::path> kept = session.Images();
+    const std::string monthPage = ReadBytes(session.ImageFolder() / "month.html");
+    const QString output = Text(session.Path() / "out.png");
+    const CompanionRun drawn = session.Run(QStringList{"--output", output} + page);
+    const QString alone = Text(session.Path() / "alone.png");
+    const CompanionRun pageOnly = session.Run(QStringList{"--output", alone, "--page-only"} + page);
+
+    ASSERT_EQ(drawn.ExitCode, 0) << drawn.Errors.toStdString();
+    ASSERT_EQ(pageOnly.ExitCode, 0) << pageOnly.Errors.toStdString();
+    EXPECT_EQ(QImage(output).convertToFormat(QImage::Format_RGB32),
+              set.convertToFormat(QImage::Format_RGB32));
+    // Alone, the page is drawn as it draws itself: no panel, every pixel the page's black or a
+    // text's colour drawn part way over it.
+    const QImage plain = QImage(alone).convertToFormat(QImage::Format_RGB32);
+    EXPECT_NE(plain, set.convertToFormat(QImage::Format_RGB32));
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb pixel = plain.pixel(x, y);
+            const int most = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            ASSERT_TRUE(std::ranges::any_of(
+                std::vector<QRgb>{Red, Lime, Blue},
+                [&](QRgb text) {
+                    return std::abs(qRed(pixel) - qRed(text) * most / 255) +
+                               std::abs(qGreen(pixel) - qGreen(text) * most / 255) +
+                               std::abs(qBlue(pixel) - qBlue(text) * most / 255) <=
+                           6;
+                }))
+                << x << "," << y;
+        }
+    }
+    // The month's page of the image is its own: the set's stays as the set wrote it.
+    EXPECT_EQ(session.Images(), kept);
+    EXPECT_EQ(ReadBytes(session.ImageFolder() / "month.html"), monthPage);
+}
+
 } // namespace
 } // namespace dayvane::test
