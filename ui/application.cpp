@@ -106,12 +106,18 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // A pipe whose reader goes away fails the write with an I/O error, as any failed write
     // does, rather than end the program and every message typed in the run.
     std::signal(SIGPIPE, SIG_IGN);
-    setApplicationName(Title);
+    // The X class and Wayland's application id: what the desktop matches the window to its menu
+    // entry by (StartupWMClass). The title the user sees is the windows' own.
+    setApplicationName(DAYVANE_APP_ID);
     setApplicationVersion(DAYVANE_VERSION);
-    // Lets the desktop match the window to its menu entry and icon.
     setDesktopFileName(DAYVANE_APP_ID);
     RegisterResources();
-    setWindowIcon(QIcon(":/dayvane/dayvane.xpm"));
+    // Every size a task bar, a switcher or a title bar asks for; pixel art, enlarged as it is.
+    const QPixmap art(":/dayvane/dayvane.xpm");
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(art.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    setWindowIcon(icon);
     SubstituteDesignFaces();
     installEventFilter(this);
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <csignal>
 #include <cstdio>
@@ -30,7 +31,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(DAYVANE_BACKGROUND_ID);
     QGuiApplication::setDesktopFileName(DAYVANE_BACKGROUND_ID);
     Q_INIT_RESOURCE(background_window);
-    QApplication::setWindowIcon(QIcon(":/dayvane-background/icon.xpm"));
+    // Every size a task bar, a switcher or a title bar asks for; pixel art, enlarged as it is.
+    const QPixmap art(":/dayvane-background/icon.xpm");
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(art.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    QApplication::setWindowIcon(icon);
     const QString companion =
         QCoreApplication::applicationDirPath() + "/" + QString::fromUtf8(protocol::Program);
     window::TBackground window(environment, {companion, {}});
