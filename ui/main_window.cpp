@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QStatusBar>
 #include <QTabBar>
@@ -127,7 +128,15 @@ TMainP::TMainP(TAlert& alert, DateReaderSource dates, wallpaper::client::Runner:
     connect(wallpaper_, &wallpaper::client::Runner::Failed, this, &TMainP::WallpaperFailed);
     connect(wallpaper_, &wallpaper::client::Runner::RunStarted, this, &TMainP::WallpaperStarted);
     connect(wallpaper_, &wallpaper::client::Runner::Warned, this, &TMainP::WallpaperWarned);
+    ui->StatusBar->installEventFilter(this);
     FormCreate();
+}
+
+// A click on the status bar reads the last run's warnings.
+bool TMainP::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->StatusBar && event->type() == QEvent::MouseButtonRelease)
+        Guarded(this, &TMainP::StatusBarClick)();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 TMainP::~TMainP() = default;
@@ -239,16 +248,20 @@ void TMainP::GenarateClick() {
         dates_()};
     const calendar::CalendarSettings settings = ReadSettings();
     const bool written = calendar::Generate(settings, dayMessages_, context);
-    // The alert is dismissed by now: the page becomes the background while the window goes on.
-    if (written && ui->setwall->isChecked() && wallpaper_->Configuration().Available()) {
-        const calendar::GenerateInputs inputs{settings, dayMessages_, context.Dates.Settings};
-        // "--" before the page: a page whose name begins with "-" is a page all the same.
-        const QString page =
-            QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath();
-        wallpaper_->Start(
-            {wallpaper::client::Argument(wallpaper::protocol::option::Inputs), "-", "--", page},
-            QByteArray::fromStdString(calendar::Serialize(inputs)));
+    if (!written || !ui->setwall->isChecked())
+        return;
+    if (!wallpaper_->Configuration().Available()) {
+        WallpaperStatus("Not set as the background: " + wallpaper_->Configuration().Unavailable);
+        return;
     }
+    // The alert is dismissed by now: the page becomes the background while the window goes on.
+    const calendar::GenerateInputs inputs{settings, dayMessages_, context.Dates.Settings};
+    // "--" before the page: a page whose name begins with "-" is a page all the same.
+    const QString page =
+        QFileInfo(QString::fromLocal8Bit(settings.DestinationText.c_str())).absoluteFilePath();
+    wallpaper_->Start(
+        {wallpaper::client::Argument(wallpaper::protocol::option::Inputs), "-", "--", page},
+        QByteArray::fromStdString(calendar::Serialize(inputs)));
 }
 
 void TMainP::WallpaperStatus(const QString& status) {
@@ -271,12 +284,24 @@ void TMainP::WallpaperStarted() {
     ui->StatusBar->setToolTip({});
 }
 
-// Every warning of the run is kept until the next one, under the status bar's pointer.
+// Every warning of the run is kept until the next one: the status bar's tip and a click on it
+// read them.
 void TMainP::WallpaperWarned(const QString& warning) {
     if (wallpaperWarnings_.size() == MaxWallpaperWarnings)
         wallpaperWarnings_.removeFirst();
     wallpaperWarnings_ << warning;
     ui->StatusBar->setToolTip(wallpaperWarnings_.join('\n'));
+}
+
+void TMainP::StatusBarClick() {
+    if (wallpaperWarnings_.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Information, Application::Title,
+                    wallpaperWarnings_.size() == 1 ? "The background was set with a warning:"
+                                                   : "The background was set with warnings:",
+                    QMessageBox::Ok, this);
+    box.setInformativeText(wallpaperWarnings_.join("\n\n"));
+    box.exec();
 }
 
 void TMainP::WallpaperFailed(const QString& statusLine, const QString& message) {

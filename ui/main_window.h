@@ -47,6 +47,9 @@ public:
 
     TAboutBox* AboutBox() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void MExitClick();
     void DMessageChange();
@@ -66,6 +69,7 @@ private:
     void WallpaperStarted();
     void WallpaperWarned(const QString& warning);
     void WallpaperFailed(const QString& statusLine, const QString& message);
+    void StatusBarClick();
 
     void PlaceRadioButtonsInTabOrder();
     calendar::CalendarSettings ReadSettings() const;

@@ -160,6 +160,19 @@ private slots:
         QCOMPARE(Find<QStatusBar>("StatusBar")->toolTip(),
                  "The calendar /a.ics cannot be read\nThe page was set without what it was "
                  "written with");
+        // A click on the bar reads them whole.
+        QString listed;
+        RunAnswered(
+            "StatusBarClick",
+            [&listed](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box != nullptr);
+                listed = box->text() + "|" + box->informativeText();
+                box->button(QMessageBox::Ok)->click();
+            },
+            [this] { QTest::mouseClick(Find<QStatusBar>("StatusBar"), Qt::LeftButton); });
+        QCOMPARE(listed, "The background was set with warnings:|The calendar /a.ics cannot be "
+                         "read\n\nThe page was set without what it was written with");
 
         ShowWindow({StandIn(1, "The page cannot be read", warnings), GnomeHint});
         FillInFebruary2015();
@@ -170,6 +183,21 @@ private slots:
         QVERIFY2(told.startsWith("The page cannot be read\n\nOn the way:\nThe calendar /a.ics "
                                  "cannot be read\n"),
                  qPrintable(told));
+    }
+
+    // A ticked box with no way to set the background says so once the page is written.
+    void tickedBoxThatCannotSetAnythingSaysSo() {
+        wallpaper::client::Runner::Setup none;
+        none.Unavailable = "this desktop offers no way to set it";
+        ShowWindow(none);
+        FillInFebruary2015();
+        Tick();
+
+        GenerateWithRunSeenAtAlert();
+
+        QTRY_COMPARE(StatusText(),
+                     "Not set as the background: this desktop offers no way to set it");
+        QVERIFY(!Called());
     }
 
     void untickedBoxNeverRunsTheProgram() {

@@ -61,12 +61,21 @@ std::chrono::milliseconds Runner::DefaultRunDeadline() {
 Runner::Setup Runner::Setup::FromEnvironment() {
     const QFileInfo program(QCoreApplication::applicationDirPath() + "/" +
                             QString::fromUtf8(protocol::Program));
-    if (!program.isFile() || !program.isExecutable())
-        return {};
+    Setup unavailable;
+    if (!program.isFile() || !program.isExecutable()) {
+        unavailable.Unavailable = "dayvane-wallpaper is not installed";
+        return unavailable;
+    }
     const auto route = desktops::FindRoute(platform::Environment::OfThisProcess());
-    if (!route)
-        return {};
-    return {program.filePath(), QString::fromStdString(desktops::HintFor(*route))};
+    if (!route) {
+        unavailable.Unavailable = "this desktop offers no way to set it";
+        return unavailable;
+    }
+    Setup found;
+    found.Program = program.filePath();
+    found.Hint = QString::fromStdString(desktops::HintFor(*route));
+    found.Unavailable.clear();
+    return found;
 }
 
 Runner::Runner(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {

@@ -59,6 +59,9 @@ public:
         QString Hint;
         std::chrono::milliseconds RunDeadline = DefaultRunDeadline();
         RunFactory NewRun = StartProcess;
+        // Why no background can be set from here, where none can, as the end of a sentence
+        // about the background.
+        QString Unavailable = "no way to set it is known here";
 
         bool Available() const { return !Program.isEmpty(); }
         // dayvane-wallpaper beside this program, and the route the running desktop offers.
