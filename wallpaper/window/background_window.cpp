@@ -79,18 +79,13 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     connect(runner_, &client::Runner::Failed, this, &TBackground::RunFailed);
     connect(runner_, &client::Runner::Finished, this, &TBackground::RunFinished);
 
-    try {
-        ShowSettings(state::ReadBackgroundSettings(environment_));
-    } catch (const state::BrokenSettings& broken) {
-        ShowSettings({});
-        ui->SettingsProblem->setText(QString::fromStdString(broken.what()));
-        ui->SettingsProblem->show();
-    }
+    ShowSettingsAsSaved();
     connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
     connect(ui->Calendars, &QListWidget::currentItemChanged, this,
             &TBackground::CalendarsCurrentChanged);
     CalendarsCurrentChanged();
     FollowTheState();
+    FollowTheSettings();
     ShowState();
     (ui->ShowAgain->isVisibleTo(this) ? ui->ShowAgain : ui->RefreshNow)->setFocus();
 }
@@ -114,6 +109,34 @@ void TBackground::FollowTheState() {
     connect(watch, &QFileSystemWatcher::directoryChanged, &stateChanged_,
             qOverload<>(&QTimer::start));
     connect(&stateChanged_, &QTimer::timeout, this, &TBackground::ShowState);
+}
+
+// Another window, or the user's own editor, may change the settings: each window shows them as
+// saved, within a moment of the save (the careful save renames a new file into the folder).
+void TBackground::FollowTheSettings() {
+    const std::filesystem::path folder = state::BackgroundSettingsFile(environment_).parent_path();
+    try {
+        platform::MakeFolders(folder);
+    } catch (const platform::FileError&) {
+        return; // the settings cannot be saved there either: there is nothing to follow
+    }
+    auto* watch = new QFileSystemWatcher({PathText(folder)}, this);
+    settingsChanged_.setSingleShot(true);
+    settingsChanged_.setInterval(StateSettleMs);
+    connect(watch, &QFileSystemWatcher::directoryChanged, &settingsChanged_,
+            qOverload<>(&QTimer::start));
+    connect(&settingsChanged_, &QTimer::timeout, this, &TBackground::ShowSettingsAsSaved);
+}
+
+void TBackground::ShowSettingsAsSaved() {
+    try {
+        ShowSettings(state::ReadBackgroundSettings(environment_));
+        ui->SettingsProblem->hide();
+    } catch (const state::BrokenSettings& broken) {
+        ShowSettings({});
+        ui->SettingsProblem->setText(QString::fromStdString(broken.what()));
+        ui->SettingsProblem->show();
+    }
 }
 
 void TBackground::ShowState() {

@@ -53,6 +53,8 @@ private:
 
     void FollowTheState();
     void ShowState();
+    void FollowTheSettings();
+    void ShowSettingsAsSaved();
     void ShowThumbnail(const QPixmap& image);
     void ShowSettings(const state::BackgroundSettings& settings);
     void ListCalendar(const QString& path, bool shown, const QString& from);
@@ -70,6 +72,7 @@ private:
     bool usersChoice_ = false;
     bool backgroundSet_ = false;
     QTimer stateChanged_;
+    QTimer settingsChanged_;
     QTimer changesPause_;
     QString lastFolder_;
     QStringList warnings_;

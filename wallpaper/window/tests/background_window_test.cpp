@@ -403,6 +403,10 @@ private slots:
         const std::unique_ptr<window::TBackground> other = NewWindow();
         PickInNextDialog(Path("a.ics"));
         QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        // Each window shows the other's change within a second.
+        QTRY_COMPARE_WITH_TIMEOUT(other->findChild<QListWidget*>("Calendars")->count(), 1, 1000);
+        other->findChild<QCheckBox*>("ShowToday")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<QCheckBox>("ShowToday")->isChecked(), 1000);
         PickInNextDialog(Path("b.ics"));
         QTest::mouseClick(other->findChild<QPushButton*>("AddFile"), Qt::LeftButton);
 
