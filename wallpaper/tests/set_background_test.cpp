@@ -731,7 +731,8 @@ TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
 class HeadlessSway : public testing::Test {
 protected:
     HeadlessSway() {
-        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\n");
+        // A variable as users set one: sway puts its value in place of its name everywhere.
+        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\nset $mod Mod4\n");
         session_.Set("XDG_CURRENT_DESKTOP", "sway");
         session_.Set("WLR_BACKENDS", "headless");
         session_.Set("WLR_RENDERER", "pixman");
@@ -745,11 +746,15 @@ protected:
         sway_.waitForFinished();
     }
 
-    // Starts sway with `outputs` headless outputs, once the session's folders are all made.
-    void Start(int outputs) {
+    // Starts sway with `outputs` headless outputs, once the session's folders are all made; with
+    // `debug`, its log says what it made of each command.
+    void Start(int outputs, bool debug = false) {
         session_.Set("WLR_HEADLESS_OUTPUTS", QString::number(outputs));
         session_.DropRoot();
-        session_.Start(sway_, "sway", {"--config", Text(session_.Path() / "sway.conf")});
+        QStringList arguments = {"--config", Text(session_.Path() / "sway.conf")};
+        if (debug)
+            arguments.prepend("-d");
+        session_.Start(sway_, "sway", arguments);
         fs::path ipc, wayland;
         const QDeadlineTimer deadline(10000);
         while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
@@ -821,6 +826,76 @@ TEST_F(HeadlessSway, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
     const std::map<QString, QSize> sizes = OutputSizes();
     ASSERT_EQ(sizes.size(), 1u) << Swaymsg({"-t", "get_outputs", "-r"}).toStdString();
     EXPECT_EQ(QImage(QString::fromStdString(image)).size(), sizes.begin()->second);
+}
+
+// Image folders whose names sway would change on the way: two blanks in a row (sway puts a
+// backslash between them), a backslash before a quote (which ended sway's quotes and so the whole
+// command), a variable of the user's configuration, a name ending in a quote. Each reaches swaybg
+// whole.
+TEST_F(HeadlessSway, GivesSwaybgTheImageWhateverItsFoldersName) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    const std::vector<std::string> folders = {"two  blanks", "three   blanks", "a\\\"b",
+                                              "on $mod",     "ends in \"",     " both ' and \" "};
+    for (const std::string& folder : folders)
+        fs::create_directories(session_.Path() / folder);
+    Start(1);
+    for (const std::string& folder : folders) {
+        session_.Set("XDG_DATA_HOME", Text(session_.Path() / folder));
+
+        const CompanionRun run = session_.Run({page});
+
+        ASSERT_EQ(run.ExitCode, 0) << folder << ": " << run.Errors.toStdString();
+        const std::string image = StateOf(session_).Image;
+        EXPECT_EQ(fs::path(image).parent_path(), session_.Path() / folder / "dayvane");
+        const std::string part = "\0-o\0HEADLESS-1\0-i\0"s + image + "\0-m\0fill\0"s;
+        EXPECT_NE(SwaybgOf(Runtime(), {part}).find(part), std::string::npos) << folder;
+    }
+}
+
+// Screens named with quotes reach sway as they are named; a name sway would change is refused
+// before any command is sent, with a sentence.
+TEST_F(HeadlessSway, TakesScreenNamesWithQuotesAndRefusesThoseItWouldChange) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    Start(1, true);
+    const auto useScreen = [&](const std::string& name) {
+        session_.Set("QT_QPA_PLATFORM",
+                     "offscreen:configfile=" + Text(session_.Path() / "screen.json"));
+        QString quoted = QString::fromStdString(name);
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        UseScreens(session_, R"({"screens": [{"name": ")" + quoted +
+                                 R"(", "x": 0, "y": 0, "width": 640, "height": 480,)"
+                                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    };
+    for (const std::string& name : std::vector<std::string>{"DP-1 \"Dell\"", "it's", "x\"y'z"}) {
+        useScreen(name);
+        const CompanionRun run = session_.Run({page});
+        ASSERT_EQ(run.ExitCode, 0) << name << ": " << run.Errors.toStdString();
+        const QDeadlineTimer logged(5000);
+        QString log;
+        while (!log.contains(QString::fromStdString("Config stored for output " + name + " (")) &&
+               !logged.hasExpired()) {
+            sway_.waitForReadyRead(50);
+            log += QString::fromUtf8(sway_.readAllStandardError());
+        }
+        EXPECT_TRUE(log.contains(QString::fromStdString("Config stored for output " + name + " (")))
+            << name;
+    }
+
+    for (const std::string& name : std::vector<std::string>{"a\\b", "out$mod"}) {
+        useScreen(name);
+        while (sway_.waitForReadyRead(200))
+            sway_.readAllStandardError();
+        const CompanionRun run = session_.Run({page});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Errors.contains(
+            QString::fromStdString("sway cannot be given the screen " + name +
+                                   ": its name holds a backslash, a $ or a control character")))
+            << run.Errors.toStdString();
+        QString log;
+        while (sway_.waitForReadyRead(200))
+            log += QString::fromUtf8(sway_.readAllStandardError());
+        EXPECT_FALSE(log.contains("Handling command")) << name;
+    }
 }
 
 // Outputs of different sizes and scales: each is given an image at its own size in device
