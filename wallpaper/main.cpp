@@ -133,6 +133,7 @@ void Refresh(const CommandLine& line, const platform::Environment& environment, 
     const state::State state = refresh::LastSetState(environment);
     month::SetRequest request = refresh::RefreshRequest(state, environment, Status);
     request.Refresh = !resume;
+    request.FromState = true;
     request.Today = line.Today;
     // Off screen, the last set's screens stand in for the session's; in a session, screens
     // added, taken away or turned since are followed.

@@ -397,6 +397,109 @@ TEST_F(GnomeSession, ARefusedSetPutsBackThePreviousImageAndItsPlacing) {
     EXPECT_EQ(session_.Images(), std::vector<fs::path>{before});
 }
 
+// The states of sets cut off before they were kept, left in the state's folder.
+std::vector<fs::path> PendingStates(const CompanionSession& session) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(session.StateFile().parent_path())) {
+        if (entry.path().filename().string().starts_with("wallpaper.pending-"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// A key that keeps refusing, the put-back as much as the set: each failed run says what the
+// desktop shows, and leaves no image or pending state behind it.
+TEST_F(GnomeSession, AKeyThatKeepsRefusingLeavesNothingBehindAndSaysWhatIsShown) {
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string shown = StateOf(session_).Image;
+    session_.AddTool("gsettings", "case \"$*\" in *'set org.gnome.desktop.background "
+                                  "picture-options'*) echo 'the key is locked' >&2; exit 1;; esac\n"
+                                  "exec /usr/bin/gsettings \"$@\"");
+
+    for (int run = 1; run <= 6; ++run) {
+        const CompanionRun failed = session_.Run({page_});
+
+        EXPECT_EQ(failed.ExitCode, 1);
+        EXPECT_TRUE(failed.Errors.contains(
+            "the key is locked; the desktop shows the previous background again (the previous "
+            "one could not be put back: gsettings failed: the key is locked)"))
+            << run << ": " << failed.Errors.toStdString();
+        EXPECT_EQ(Key("picture-uri"),
+                  "'" + QString::fromStdString(wallpaper::desktops::FileUri(shown)) + "'");
+        EXPECT_EQ(session_.Images(), std::vector<fs::path>{shown}) << run;
+        EXPECT_TRUE(PendingStates(session_).empty()) << run;
+    }
+}
+
+struct CutCase {
+    const char* Name;
+    int KilledAfterSet; // the run is killed right after this desktop write: 1 to 3
+    bool SetBefore;     // a set was kept before the one cut off
+    const char* Then;   // the run after: a refresh, or a set
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CutOffAfterTheDesktopTookIt : public GnomeSession,
+                                    public testing::WithParamInterface<CutCase> {};
+
+// A run killed right after one of its desktop writes, its state never kept: the next run takes the
+// image it left for ours, completes that set, and keeps the user's own placing for their own
+// picture; the refresh goes on.
+TEST_P(CutOffAfterTheDesktopTookIt, IsCompletedByTheNextRunNeverTakenForTheUsersChoice) {
+    UseScreens(session_, TwoScreens);
+    if (GetParam().SetBefore) {
+        ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    }
+    WriteBytes(session_.Path() / "count", "0");
+    WriteBytes(session_.Path() / "kill-at", std::to_string(GetParam().KilledAfterSet));
+    session_.AddTool("gsettings", "/usr/bin/gsettings \"$@\"; done=$?\n"
+                                  "cd '" +
+                                      session_.Path().string() +
+                                      "'\n"
+                                      "if [ \"$1\" = set ]; then\n"
+                                      "  n=$(( $(cat count) + 1 )); echo $n > count\n"
+                                      "  [ \"$n\" = \"$(cat kill-at)\" ] && kill -KILL $PPID\n"
+                                      "fi\n"
+                                      "exit $done");
+    const CompanionRun cut = session_.Run({page_});
+    ASSERT_EQ(cut.ExitCode, -1) << cut.Output.toStdString();
+    ASSERT_EQ(PendingStates(session_).size(), 1u);
+    WriteBytes(session_.Path() / "kill-at", "none");
+
+    const CompanionRun next = session_.Run({GetParam().Then == "refresh"s ? "--refresh" : page_});
+
+    ASSERT_EQ(next.ExitCode, 0) << next.Errors.toStdString();
+    EXPECT_FALSE(next.Output.contains("changed on the desktop")) << next.Output.toStdString();
+    const wallpaper::state::State state = StateOf(session_);
+    EXPECT_EQ(Key("picture-uri"),
+              "'" + QString::fromStdString(wallpaper::desktops::FileUri(state.Image)) + "'");
+    EXPECT_EQ(Key("picture-uri-dark"), Key("picture-uri"));
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+    EXPECT_EQ(state.UsersOptions, "'zoom'");
+    EXPECT_EQ(state.DailyRefresh, wallpaper::state::State::Refresh::On);
+    EXPECT_TRUE(PendingStates(session_).empty());
+    EXPECT_LE(session_.Images().size(), 2u);
+
+    // The user's own picture still wins, placed as they had theirs.
+    SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
+    ASSERT_EQ(session_.Run({"--refresh"}).ExitCode, 0);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+    EXPECT_EQ(Key("picture-options"), "'zoom'");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWrite, CutOffAfterTheDesktopTookIt,
+                         testing::Values(CutCase{"AfterThePicture", 1, true, "refresh"},
+                                         CutCase{"AfterTheDarkPicture", 2, true, "refresh"},
+                                         CutCase{"AfterThePlacing", 3, true, "refresh"},
+                                         CutCase{"TheFirstSetAfterThePlacing", 3, false, "set"}),
+                         [](const testing::TestParamInfo<CutCase>& param) {
+                             return param.param.Name;
+                         });
+
 // A page set without what it was written with says what no longer follows.
 TEST_F(GnomeSession, APageSetWithoutItsInputsSaysItStaysInItsMonth) {
     const CompanionRun run = session_.Run({page_});
