@@ -4,6 +4,7 @@
 #include "wallpaper/desktops/desktop_setter.h"
 #include "wallpaper/desktops/family.h"
 #include "wallpaper/month/page_to_show.h"
+#include "wallpaper/process/deadlines.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/page_renderer.h"
@@ -298,6 +299,11 @@ std::string Undo(const desktops::Route& route, const Before& before, state::Pend
     return "; the new image stays at " + next.Image + ", which the desktop may show" + putBack;
 }
 
+std::string RunTooLong() {
+    return "The run did not end within " + std::to_string(protocol::OneRun.count()) +
+           " seconds, and is stopped";
+}
+
 } // namespace
 
 void SetPageAsBackground(const month::SetRequest& given, const desktops::Route& route,
@@ -306,8 +312,11 @@ void SetPageAsBackground(const month::SetRequest& given, const desktops::Route& 
     // 1. Everything that can be checked is checked before anything is changed; one run at a time.
     const state::Places places = state::Places::For(environment);
     Check(given, places);
-    const state::RunLock lock(places.LockFile(), protocol::LockPatience,
-                              [&] { status(state::RunLock::WaitingLine); });
+    const state::RunLock lock(
+        places.LockFile(), protocol::LockPatience, [&] { status(state::RunLock::WaitingLine); },
+        protocol::LockHeldAtMost);
+    // Ended before the lock's keeper lets the lock go, whatever holds the run up.
+    const process::Deadline wholeRun(protocol::OneRun, RunTooLong());
 
     // 2. What the desktop may show now: what runs cut short left is settled first. A refresh
     // stops where the user chose another background.
