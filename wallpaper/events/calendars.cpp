@@ -36,8 +36,8 @@ MonthEvents ReadCalendars(const std::vector<std::string>& paths, int year, int m
     // Those that ran out of time last run go last: they cannot take the others' time again.
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::ranges::stable_partition(order,
-                                  [&](std::size_t n) { return !(kept[n] && kept[n]->Slow); });
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t n) { return !(kept[n] && kept[n]->Slow); });
 
     // Side by side, each reader taking the next calendar: one that hangs holds up its own reader
     // only, for its own time at most.
