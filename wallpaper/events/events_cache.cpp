@@ -39,8 +39,8 @@ std::string Zone() {
 }
 
 // What an entry is kept under: the calendar, the month and the zone its times are in.
-std::string EntryId(const std::string& path, int year, int month) {
-    return std::to_string(year) + "-" + std::to_string(month) + "\n" + Zone() + "\n" + path;
+std::string EntryId(const std::string& path, int year, int month, const std::string& zone) {
+    return std::to_string(year) + "-" + std::to_string(month) + "\n" + zone + "\n" + path;
 }
 
 bool Number(const std::string& text, std::int64_t& number) {
@@ -91,19 +91,19 @@ std::string CalendarKey(const std::string& path, int year, int month) {
 }
 
 EventsCache::EventsCache(std::filesystem::path file, Clock now)
-    : file_(std::move(file)), now_(now ? std::move(now) : Clock(WallClock)),
+    : file_(std::move(file)), now_(now ? std::move(now) : Clock(WallClock)), zone_(Zone()),
       readText_(platform::ReadRegularFile(file_, MaxCacheBytes).Text), kept_(Parse(readText_)) {}
 
 std::optional<EventsCache::Entry> EventsCache::Find(const std::string& path, int year,
                                                     int month) const {
-    const auto found = kept_.find(EntryId(path, year, month));
+    const auto found = kept_.find(EntryId(path, year, month, zone_));
     return found == kept_.end() ? std::nullopt : std::optional(found->second);
 }
 
 void EventsCache::Keep(const std::string& path, int year, int month, Entry entry, bool read) {
     if (read)
         entry.ReadAt = now_();
-    used_[EntryId(path, year, month)] = std::move(entry);
+    used_[EntryId(path, year, month, zone_)] = std::move(entry);
     if (!read)
         return; // nothing a later run could not find again: kept by Save()
     const auto now = std::chrono::steady_clock::now();

@@ -35,7 +35,8 @@ public:
     };
 
     // Reads the cache kept in `file`; a missing, damaged or oversized one is an empty cache.
-    // `now` tells when a reading is made.
+    // `now` tells when a reading is made. The zone local times are in is taken once, here: the
+    // readers' threads never look at the environment.
     explicit EventsCache(std::filesystem::path file, Clock now = {});
 
     // What is kept for the calendar at `path` for `year` `month`, where anything is.
@@ -55,6 +56,7 @@ private:
 
     std::filesystem::path file_;
     Clock now_;
+    std::string zone_;
     std::string readText_;
     std::map<std::string, Entry> kept_;
     std::map<std::string, Entry> used_;
