@@ -277,20 +277,33 @@ std::string Undo(const desktops::Route& route, const Before& before, state::Pend
             // what the desktop shows is said below
         }
     }
+    std::vector<std::string> ours = next.Images();
+    if (previous) {
+        const std::vector<std::string> earlier = before.Last->Images();
+        ours.insert(ours.end(), earlier.begin(), earlier.end());
+    }
     std::optional<std::vector<std::optional<std::string>>> named;
     try {
-        named = desktops::NamedImages(route, next.Shown(), next.Images());
+        named = desktops::NamedImages(route, next.Shown(), ours);
     } catch (const std::exception&) {
         // not known: the new image may be shown
     }
+    const std::vector<std::string> fresh = next.Images();
+    const auto isNew = [&](const std::optional<std::string>& image) {
+        return image && std::ranges::find(fresh, *image) != fresh.end();
+    };
     const std::string putBack =
         putBackFailed.empty() ? ""
                               : " (the previous one could not be put back: " + putBackFailed + ")";
-    if (named && std::ranges::none_of(*named, [](const auto& image) { return image.has_value(); }))
-        return previous ? "; the desktop shows the previous background again" + putBack
-                        : "; the desktop shows what it showed before";
+    if (named && std::ranges::none_of(*named, isNew)) {
+        const bool previousShown = previous && std::ranges::all_of(*named, [](const auto& image) {
+                                       return image.has_value();
+                                   });
+        return previousShown ? "; the desktop shows the previous background again" + putBack
+                             : "; the desktop shows what it showed before" + putBack;
+    }
     pending.Keep();
-    if (named && std::ranges::all_of(*named, [](const auto& image) { return image.has_value(); }))
+    if (named && std::ranges::all_of(*named, isNew))
         return "; the desktop shows the new image " + next.Image + ", which is kept" + putBack;
     if (named)
         return "; the desktop shows the new image " + next.Image +
