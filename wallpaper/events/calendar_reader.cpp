@@ -222,8 +222,11 @@ CalendarAnswer AskReader(const std::string& reader, const std::string& path, int
         answer.Events.Problems.push_back("The calendar " + path + " " + why + ", and is left out");
         return answer;
     };
+    // Killed for what it gave, not by what it read: its end says nothing more.
     if (ending.TooLong)
         return leftOut("gives more events than a month can show");
+    if (ending.Damaged)
+        return leftOut("could not be read: its reader gave no answer");
     if (ending.Reaped && WIFSIGNALED(ending.Status)) {
         const int signal = WTERMSIG(ending.Status);
         return leftOut(signal == SIGXCPU
@@ -236,7 +239,7 @@ CalendarAnswer AskReader(const std::string& reader, const std::string& path, int
                        " MB to read");
     MonthEvents read;
     std::string_view text = ending.Answer;
-    if (ending.Damaged || !ending.HasKey || !ending.Reaped || !WIFEXITED(ending.Status) ||
+    if (!ending.HasKey || !ending.Reaped || !WIFEXITED(ending.Status) ||
         WEXITSTATUS(ending.Status) != 0 || !TakeMonthEvents(text, read) || !text.empty())
         return leftOut("could not be read: its reader gave no answer");
     answer.Events = std::move(read);
