@@ -5,6 +5,8 @@
 #include "wallpaper/process/child_process.h"
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace dayvane::wallpaper::desktops {
 
 namespace {
@@ -45,6 +47,22 @@ std::optional<bool> ShowsImage(const Route& route, const screens::Backdrop& back
             return false;
     }
     return true;
+}
+
+std::optional<std::vector<std::optional<std::string>>>
+NamedImages(const Route& route, const screens::Backdrop& backdrop,
+            const std::vector<std::string>& images) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr)
+        return std::nullopt;
+    std::vector<std::optional<std::string>> named;
+    for (const ReadBackCommand& command : family.ReadBack(backdrop, ProbeOutput(family))) {
+        const std::string shown = WithoutTrailingBlanks(process::RunCommand(command.Asks));
+        const auto found = std::ranges::find_if(
+            images, [&](const std::string& image) { return family.Names(shown, image); });
+        named.push_back(found == images.end() ? std::nullopt : std::optional(*found));
+    }
+    return named;
 }
 
 bool ChangedOnTheDesktop(const Route& route, const screens::Backdrop& backdrop) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace dayvane::wallpaper::desktops {
 
@@ -32,6 +33,14 @@ std::optional<std::string> SetBackground(const Route& route, const screens::Back
 // Whether the desktop shows the backdrop now, read back through its own tool; nothing where the
 // desktop cannot be read back. Raises std::runtime_error when the tool fails.
 std::optional<bool> ShowsImage(const Route& route, const screens::Backdrop& backdrop);
+
+// For each of the desktop's settings that name its picture, read back through its own tool as
+// for `backdrop`: the one of `images` it names, or nothing where it names none of them (a picture
+// of the user's). Nothing where the desktop cannot be read back; raises std::runtime_error when
+// the tool fails.
+std::optional<std::vector<std::optional<std::string>>>
+NamedImages(const Route& route, const screens::Backdrop& backdrop,
+            const std::vector<std::string>& images);
 
 // Whether the user has chosen another background on the desktop since `backdrop`, the last one
 // of ours. A desktop that cannot be read back, or not now, keeps being set.

@@ -1,6 +1,7 @@
 #include "wallpaper/refresh/policy.h"
 
 #include "wallpaper/desktops/desktop_setter.h"
+#include "wallpaper/process/deadlines.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/kept_inputs.h"
@@ -80,8 +81,14 @@ void KeepTheRefreshGoing(state::State next, const QStringList& calendars,
 void StopDailyRefresh(const platform::Environment& environment,
                       const protocol::StatusFunction& status) {
     const state::Places places = state::Places::For(environment);
-    const state::RunLock lock(places.LockFile(), protocol::LockPatience,
-                              [&] { status(state::RunLock::WaitingLine); });
+    const state::RunLock lock(
+        places.LockFile(), protocol::LockPatience, [&] { status(state::RunLock::WaitingLine); },
+        protocol::LockHeldAtMost);
+    // Ended before the lock's keeper lets the lock go, whatever holds it up.
+    const process::Deadline wholeRun(protocol::OneRun,
+                                     "Stopping the daily refresh did not end within " +
+                                         std::to_string(protocol::OneRun.count()) +
+                                         " seconds, and is stopped");
     EndDailyRefresh(environment);
     std::optional<state::State> state;
     try {

@@ -433,6 +433,109 @@ TEST_F(GnomeSession, ARefusedSetPutsBackThePreviousImageAndItsPlacing) {
     EXPECT_EQ(session_.Images(), std::vector<fs::path>{before});
 }
 
+// The states of sets cut off before they were kept, left in the state's folder.
+std::vector<fs::path> PendingStates(const CompanionSession& session) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(session.StateFile().parent_path())) {
+        if (entry.path().filename().string().starts_with("wallpaper.pending-"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// A key that keeps refusing, the put-back as much as the set: each failed run says what the
+// desktop shows, and leaves no image or pending state behind it.
+TEST_F(GnomeSession, AKeyThatKeepsRefusingLeavesNothingBehindAndSaysWhatIsShown) {
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string shown = StateOf(session_).Image;
+    session_.AddTool("gsettings", "case \"$*\" in *'set org.gnome.desktop.background "
+                                  "picture-options'*) echo 'the key is locked' >&2; exit 1;; esac\n"
+                                  "exec /usr/bin/gsettings \"$@\"");
+
+    for (int run = 1; run <= 6; ++run) {
+        const CompanionRun failed = session_.Run({page_});
+
+        EXPECT_EQ(failed.ExitCode, 1);
+        EXPECT_TRUE(failed.Errors.contains(
+            "the key is locked; the desktop shows the previous background again (the previous "
+            "one could not be put back: gsettings failed: the key is locked)"))
+            << run << ": " << failed.Errors.toStdString();
+        EXPECT_EQ(Key("picture-uri"),
+                  "'" + QString::fromStdString(wallpaper::desktops::FileUri(shown)) + "'");
+        EXPECT_EQ(session_.Images(), std::vector<fs::path>{shown}) << run;
+        EXPECT_TRUE(PendingStates(session_).empty()) << run;
+    }
+}
+
+struct CutCase {
+    const char* Name;
+    int KilledAfterSet; // the run is killed right after this desktop write: 1 to 3
+    bool SetBefore;     // a set was kept before the one cut off
+    const char* Then;   // the run after: a refresh, or a set
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CutOffAfterTheDesktopTookIt : public GnomeSession,
+                                    public testing::WithParamInterface<CutCase> {};
+
+// A run killed right after one of its desktop writes, its state never kept: the next run takes the
+// image it left for ours, completes that set, and keeps the user's own placing for their own
+// picture; the refresh goes on.
+TEST_P(CutOffAfterTheDesktopTookIt, IsCompletedByTheNextRunNeverTakenForTheUsersChoice) {
+    UseScreens(session_, TwoScreens);
+    if (GetParam().SetBefore) {
+        ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    }
+    WriteBytes(session_.Path() / "count", "0");
+    WriteBytes(session_.Path() / "kill-at", std::to_string(GetParam().KilledAfterSet));
+    session_.AddTool("gsettings", "/usr/bin/gsettings \"$@\"; done=$?\n"
+                                  "cd '" +
+                                      session_.Path().string() +
+                                      "'\n"
+                                      "if [ \"$1\" = set ]; then\n"
+                                      "  n=$(( $(cat count) + 1 )); echo $n > count\n"
+                                      "  [ \"$n\" = \"$(cat kill-at)\" ] && kill -KILL $PPID\n"
+                                      "fi\n"
+                                      "exit $done");
+    const CompanionRun cut = session_.Run({page_});
+    ASSERT_EQ(cut.ExitCode, -1) << cut.Output.toStdString();
+    ASSERT_EQ(PendingStates(session_).size(), 1u);
+    WriteBytes(session_.Path() / "kill-at", "none");
+
+    const CompanionRun next = session_.Run({GetParam().Then == "refresh"s ? "--refresh" : page_});
+
+    ASSERT_EQ(next.ExitCode, 0) << next.Errors.toStdString();
+    EXPECT_FALSE(next.Output.contains("changed on the desktop")) << next.Output.toStdString();
+    const wallpaper::state::State state = StateOf(session_);
+    EXPECT_EQ(Key("picture-uri"),
+              "'" + QString::fromStdString(wallpaper::desktops::FileUri(state.Image)) + "'");
+    EXPECT_EQ(Key("picture-uri-dark"), Key("picture-uri"));
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+    EXPECT_EQ(state.UsersOptions, "'zoom'");
+    EXPECT_EQ(state.DailyRefresh, wallpaper::state::State::Refresh::On);
+    EXPECT_TRUE(PendingStates(session_).empty());
+    EXPECT_LE(session_.Images().size(), 2u);
+
+    // The user's own picture still wins, placed as they had theirs.
+    SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
+    ASSERT_EQ(session_.Run({"--refresh"}).ExitCode, 0);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+    EXPECT_EQ(Key("picture-options"), "'zoom'");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWrite, CutOffAfterTheDesktopTookIt,
+                         testing::Values(CutCase{"AfterThePicture", 1, true, "refresh"},
+                                         CutCase{"AfterTheDarkPicture", 2, true, "refresh"},
+                                         CutCase{"AfterThePlacing", 3, true, "refresh"},
+                                         CutCase{"TheFirstSetAfterThePlacing", 3, false, "set"}),
+                         [](const testing::TestParamInfo<CutCase>& param) {
+                             return param.param.Name;
+                         });
+
 // A page set without what it was written with says what no longer follows.
 TEST_F(GnomeSession, APageSetWithoutItsInputsSaysItStaysInItsMonth) {
     const CompanionRun run = session_.Run({page_});
@@ -767,7 +870,8 @@ TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
 class HeadlessSway : public testing::Test {
 protected:
     HeadlessSway() {
-        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\n");
+        // A variable as users set one: sway puts its value in place of its name everywhere.
+        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\nset $mod Mod4\n");
         session_.Set("XDG_CURRENT_DESKTOP", "sway");
         session_.Set("WLR_BACKENDS", "headless");
         session_.Set("WLR_RENDERER", "pixman");
@@ -781,11 +885,15 @@ protected:
         sway_.waitForFinished();
     }
 
-    // Starts sway with `outputs` headless outputs, once the session's folders are all made.
-    void Start(int outputs) {
+    // Starts sway with `outputs` headless outputs, once the session's folders are all made; with
+    // `debug`, its log says what it made of each command.
+    void Start(int outputs, bool debug = false) {
         session_.Set("WLR_HEADLESS_OUTPUTS", QString::number(outputs));
         session_.DropRoot();
-        session_.Start(sway_, "sway", {"--config", Text(session_.Path() / "sway.conf")});
+        QStringList arguments = {"--config", Text(session_.Path() / "sway.conf")};
+        if (debug)
+            arguments.prepend("-d");
+        session_.Start(sway_, "sway", arguments);
         fs::path ipc, wayland;
         const QDeadlineTimer deadline(10000);
         while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
@@ -857,6 +965,76 @@ TEST_F(HeadlessSway, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
     const std::map<QString, QSize> sizes = OutputSizes();
     ASSERT_EQ(sizes.size(), 1u) << Swaymsg({"-t", "get_outputs", "-r"}).toStdString();
     EXPECT_EQ(QImage(QString::fromStdString(image)).size(), sizes.begin()->second);
+}
+
+// Image folders whose names sway would change on the way: two blanks in a row (sway puts a
+// backslash between them), a backslash before a quote (which ended sway's quotes and so the whole
+// command), a variable of the user's configuration, a name ending in a quote. Each reaches swaybg
+// whole.
+TEST_F(HeadlessSway, GivesSwaybgTheImageWhateverItsFoldersName) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    const std::vector<std::string> folders = {"two  blanks", "three   blanks", "a\\\"b",
+                                              "on $mod",     "ends in \"",     " both ' and \" "};
+    for (const std::string& folder : folders)
+        fs::create_directories(session_.Path() / folder);
+    Start(1);
+    for (const std::string& folder : folders) {
+        session_.Set("XDG_DATA_HOME", Text(session_.Path() / folder));
+
+        const CompanionRun run = session_.Run({page});
+
+        ASSERT_EQ(run.ExitCode, 0) << folder << ": " << run.Errors.toStdString();
+        const std::string image = StateOf(session_).Image;
+        EXPECT_EQ(fs::path(image).parent_path(), session_.Path() / folder / "dayvane");
+        const std::string part = "\0-o\0HEADLESS-1\0-i\0"s + image + "\0-m\0fill\0"s;
+        EXPECT_NE(SwaybgOf(Runtime(), {part}).find(part), std::string::npos) << folder;
+    }
+}
+
+// Screens named with quotes reach sway as they are named; a name sway would change is refused
+// before any command is sent, with a sentence.
+TEST_F(HeadlessSway, TakesScreenNamesWithQuotesAndRefusesThoseItWouldChange) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    Start(1, true);
+    const auto useScreen = [&](const std::string& name) {
+        session_.Set("QT_QPA_PLATFORM",
+                     "offscreen:configfile=" + Text(session_.Path() / "screen.json"));
+        QString quoted = QString::fromStdString(name);
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        UseScreens(session_, R"({"screens": [{"name": ")" + quoted +
+                                 R"(", "x": 0, "y": 0, "width": 640, "height": 480,)"
+                                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    };
+    for (const std::string& name : std::vector<std::string>{"DP-1 \"Dell\"", "it's", "x\"y'z"}) {
+        useScreen(name);
+        const CompanionRun run = session_.Run({page});
+        ASSERT_EQ(run.ExitCode, 0) << name << ": " << run.Errors.toStdString();
+        const QDeadlineTimer logged(5000);
+        QString log;
+        while (!log.contains(QString::fromStdString("Config stored for output " + name + " (")) &&
+               !logged.hasExpired()) {
+            sway_.waitForReadyRead(50);
+            log += QString::fromUtf8(sway_.readAllStandardError());
+        }
+        EXPECT_TRUE(log.contains(QString::fromStdString("Config stored for output " + name + " (")))
+            << name;
+    }
+
+    for (const std::string& name : std::vector<std::string>{"a\\b", "out$mod"}) {
+        useScreen(name);
+        while (sway_.waitForReadyRead(200))
+            sway_.readAllStandardError();
+        const CompanionRun run = session_.Run({page});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Errors.contains(
+            QString::fromStdString("sway cannot be given the screen " + name +
+                                   ": its name holds a backslash, a $ or a control character")))
+            << run.Errors.toStdString();
+        QString log;
+        while (sway_.waitForReadyRead(200))
+            log += QString::fromUtf8(sway_.readAllStandardError());
+        EXPECT_FALSE(log.contains("Handling command")) << name;
+    }
 }
 
 // Outputs of different sizes and scales: each is given an image at its own size in device

@@ -242,16 +242,37 @@ void TBackground::ListCalendar(const QString& path, bool shown, const QString& f
 
 void TBackground::Change(const std::function<void(state::BackgroundSettings&)>& change) {
     state::BackgroundSettings settings;
+    bool unread = false;
     try {
         settings = state::ReadBackgroundSettings(environment_);
     } catch (const state::BrokenSettings&) {
-        // said when the window opened; this save replaces it
+        unread = true; // said when the window opened; kept aside before this change is saved
     }
-    change(settings);
+    const state::BackgroundSettings before = settings;
     try {
+        change(settings);
+    } catch (const state::TooManyCalendars& full) {
+        ui->StatusLine->setText(QString::fromStdString(full.what()));
+        ShowSettings(before);
+        return;
+    }
+    try {
+        // The list that could not be read is the user's all the same: it is never saved over.
+        const QString keptAside =
+            unread ? PathText(state::KeepBrokenSettingsAside(environment_)) : QString();
         state::SaveBackgroundSettings(environment_, settings);
         ui->SettingsProblem->hide();
         ui->Warnings->hide();
+        if (unread)
+            ui->StatusLine->setText("The settings file that could not be read is kept as " +
+                                    keptAside + "; your choices are saved anew");
+    } catch (const std::exception& error) {
+        // Nothing changed on disk: the list shows what is kept.
+        ui->StatusLine->setText(QString::fromStdString(error.what()));
+        ShowSettings(before);
+        return;
+    }
+    try {
         if (refreshRuns_)
             refresh::WatchCalendars(environment_, settings.ShownCalendars(),
                                     runner_->Configuration().Program);

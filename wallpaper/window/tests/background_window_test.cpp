@@ -462,6 +462,62 @@ private slots:
         }
     }
 
+    // The settings hold what a run reads: the 1,001st calendar is refused with a sentence, and
+    // the thousand are kept and read as they were.
+    void theThousandAndFirstCalendarIsRefused() {
+        state::BackgroundSettings thousand;
+        for (int n = 1; n <= state::MaxCalendars; ++n)
+            thousand.Calendars.push_back({Path("c" + std::to_string(n) + ".ics"), n == 1});
+        state::SaveBackgroundSettings(platform::Environment::OfThisProcess(), thousand);
+        test::WriteBytes(folder_->Path() / "one-more.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ShowWindow();
+        QCOMPARE(Find<QListWidget>("Calendars")->count(), state::MaxCalendars);
+
+        PickInNextDialog(Path("one-more.ics"));
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+
+        QCOMPARE(Find<QLabel>("StatusLine")->text(),
+                 "A list holds at most 1000 calendars: " + Path("one-more.ics") +
+                     " is not added; remove one first");
+        QCOMPARE(Find<QListWidget>("Calendars")->count(), state::MaxCalendars);
+        QCOMPARE(state::ReadBackgroundSettings(platform::Environment::OfThisProcess()), thousand);
+    }
+
+    // A list that cannot be read (longer than any run reads, or cut off) is the user's all the
+    // same: a change keeps it aside whole, and says where, before the new choices are saved.
+    void aListThatCannotBeReadIsNeverSavedOver() {
+        const fs::path file = folder_->Path() / "config" / "dayvane" / "background.conf";
+        fs::create_directories(file.parent_path());
+        std::string longList = "[Calendars]\n";
+        for (int n = 1; n <= state::MaxCalendars + 1; ++n)
+            longList += std::to_string(n) + "\\Path=/c" + std::to_string(n) + ".ics\n";
+        longList += "size=" + std::to_string(state::MaxCalendars + 1) + "\n";
+        const std::string cutOff = "[General]\nShowToday=true\n[Calendars]\n1\\Path=/a.ics\n"
+                                   "1\\Shown=true\n2\\Path=/b.ics\n";
+        int round = 0;
+        for (const auto& [list, why] : {std::pair{longList, "it lists more than 1000 calendars"},
+                                        std::pair{cutOff, "its list of calendars is cut off"}}) {
+            ++round;
+            test::WriteBytes(file, list);
+            ShowWindow();
+            auto* problem = Find<QLabel>("SettingsProblem");
+            QVERIFY(problem->isVisible());
+            QVERIFY2(problem->text().contains(why), qPrintable(problem->text()));
+
+            Tick("ReadableText");
+
+            const fs::path aside =
+                file.string() + ".unread" + (round == 1 ? "" : "-" + std::to_string(round));
+            QCOMPARE(test::ReadBytes(aside), list);
+            QCOMPARE(Find<QLabel>("StatusLine")->text(),
+                     "The settings file that could not be read is kept as " +
+                         QString::fromStdString(aside.string()) + "; your choices are saved anew");
+            QVERIFY(!state::ReadBackgroundSettings(platform::Environment::OfThisProcess())
+                         .ReadableText);
+            window_.reset();
+        }
+    }
+
     void keyboardReachesEveryControlInOrder() {
         QVERIFY(SetPage());
         ShowWindow();
