@@ -218,13 +218,35 @@ struct Drawing {
     }
 };
 
-// How the user had the desktop place its picture: what our first set on this desktop found, or
-// what it shows now that the user has chosen a background since.
-std::string UsersOptions(const desktops::Route& route, const Before& before) {
+// How the user had the desktop show its picture, its placing and the picture each setting names:
+// what our first set on this desktop found, or what it shows now that the user has chosen a
+// background since. A setting that names an image of ours names none of the user's.
+struct UsersBackground {
+    std::string Options;
+    std::vector<std::string> Pictures;
+};
+
+UsersBackground UsersOwn(const desktops::Route& route, const Before& before,
+                         const state::Places& places) {
     if (before.Last && before.Last->Desktop == route.Name &&
         before.Last->DailyRefresh != state::State::Refresh::UsersChoice)
-        return before.Last->UsersOptions;
-    return desktops::PictureOptions(route);
+        return {before.Last->UsersOptions, before.Last->UsersPictures};
+    UsersBackground users{desktops::PictureOptions(route), {}};
+    std::vector<std::string> ours;
+    for (const fs::path& image : before.Images())
+        ours.push_back(image.string());
+    try {
+        for (const std::string& picture :
+             desktops::ShownPictures(route, {}).value_or(std::vector<std::string>{})) {
+            const fs::path file = desktops::FileShown(route, picture);
+            const bool mine = desktops::NamesAny(route, picture, ours) ||
+                              (!file.empty() && file.parent_path() == places.ImageFolder);
+            users.Pictures.push_back(mine ? "" : picture);
+        }
+    } catch (const std::exception&) {
+        // nothing to put back: the set says what is wrong with the tool
+    }
+    return users;
 }
 
 // The images set, each with its screen's name where each screen has its own.
@@ -241,7 +263,7 @@ QString ImagesText(const state::State& next, const Drawing& drawing) {
 // desktop takes one image, every screen names that one.
 state::State NextState(const month::SetRequest& request, const desktops::Route& route,
                        const Before& before, const std::vector<fs::path>& images,
-                       const std::string& usersOptions) {
+                       const UsersBackground& users) {
     state::State next;
     next.Page = QFileInfo(request.Page).absoluteFilePath().toStdString();
     next.Desktop = route.Name;
@@ -249,7 +271,8 @@ state::State NextState(const month::SetRequest& request, const desktops::Route& 
     for (std::size_t n = 0; n < request.Screens.size(); ++n)
         next.Screens.push_back(
             {request.Screens[n], (n < images.size() ? images[n] : images.front()).string()});
-    next.UsersOptions = usersOptions;
+    next.UsersOptions = users.Options;
+    next.UsersPictures = users.Pictures;
     next.DailyRefresh = before.Last ? before.Last->DailyRefresh : state::State::Refresh::Off;
     next.FollowsMonth = request.Inputs.has_value() || request.KeptInputsUnread;
     // the desktop is pointed at the images right after
@@ -362,7 +385,7 @@ void SetPageAsBackground(const month::SetRequest& given, const desktops::Route& 
     // 3. The page: the month's is written, its calendars read, while the engine starts; then it
     // is drawn for each screen, the engine started once.
     const Drawing drawing(*route.Desktops, request.Screens);
-    const std::string usersOptions = UsersOptions(route, before);
+    const UsersBackground users = UsersOwn(route, before, places);
     std::future<QString> page =
         std::async(std::launch::async, [&] { return month::PageToShow(request, places, status); });
     const render::Rendering rendering =
@@ -377,7 +400,7 @@ void SetPageAsBackground(const month::SetRequest& given, const desktops::Route& 
         paths.push_back(state::ReserveImagePath(places.ImageFolder));
     }
     const QByteArray thumbnail = drawing.Thumbnail(rendering);
-    const state::State next = NextState(request, route, before, paths, usersOptions);
+    const state::State next = NextState(request, route, before, paths, users);
     std::vector<QByteArray> pngs;
     for (auto& png : encoding)
         pngs.push_back(png.get());

@@ -65,6 +65,40 @@ NamedImages(const Route& route, const screens::Backdrop& backdrop,
     return named;
 }
 
+std::optional<std::vector<std::string>> ShownPictures(const Route& route,
+                                                      const screens::Backdrop& backdrop) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr || family.PutShown == nullptr)
+        return std::nullopt;
+    std::vector<std::string> shown;
+    for (const ReadBackCommand& command : family.ReadBack(backdrop, ProbeOutput(family)))
+        shown.push_back(WithoutTrailingBlanks(process::RunCommand(command.Asks)));
+    return shown;
+}
+
+void PutPictures(const Route& route, const screens::Backdrop& backdrop,
+                 const std::vector<std::string>& shown) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr || family.PutShown == nullptr)
+        return;
+    const std::vector<ReadBackCommand> settings = family.ReadBack(backdrop, ProbeOutput(family));
+    for (std::size_t n = 0; n < settings.size() && n < shown.size(); ++n) {
+        if (!shown[n].empty())
+            process::RunCommand(family.PutShown(settings[n], shown[n]));
+    }
+}
+
+bool NamesAny(const Route& route, const std::string& shown,
+              const std::vector<std::string>& images) {
+    return std::ranges::any_of(
+        images, [&](const std::string& image) { return route.Desktops->Names(shown, image); });
+}
+
+std::string FileShown(const Route& route, const std::string& shown) {
+    const Family& family = *route.Desktops;
+    return family.FileShown != nullptr ? family.FileShown(shown) : std::string();
+}
+
 bool ChangedOnTheDesktop(const Route& route, const screens::Backdrop& backdrop) {
     try {
         const std::optional<bool> shows = ShowsImage(route, backdrop);

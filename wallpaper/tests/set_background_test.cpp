@@ -276,20 +276,32 @@ TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswer
 
 // A picture chosen for the dark style alone is the user's choice too: the light key still names
 // ours, but the refresh stops rather than keep a calendar that no longer moves in dark style.
-TEST_F(GnomeSession, APictureChosenForTheDarkStyleAloneStopsTheRefresh) {
-    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
-    const QString ours = Key("picture-uri");
-    SetKey("picture-uri-dark", "file:///usr/share/backgrounds/night.png");
+// A picture chosen for either style alone is the user's whole background: the other style's key,
+// which named the calendar that no refresh follows any more, gets it too, with their placing.
+TEST_F(GnomeSession, APictureChosenForEitherStyleAloneBecomesTheWholeBackground) {
+    // The calendar set first, then shown again after the user's choice stopped the refresh.
+    for (const auto& [chosen, setting] : std::vector<std::pair<const char*, QString>>{
+             {"picture-uri-dark", page_}, {"picture-uri", "--resume"}}) {
+        SetKey("picture-options", "'centered'");
+        ASSERT_EQ(session_.Run({setting}).ExitCode, 0);
+        ASSERT_EQ(Key("picture-options"), "'zoom'");
+        SetKey(chosen, "file:///usr/share/backgrounds/night.png");
 
-    const CompanionRun refresh = session_.Run({"--refresh"});
+        const CompanionRun refresh = session_.Run({"--refresh"});
 
-    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
-    EXPECT_TRUE(refresh.Output.contains(
-        "The background was changed on the desktop: the daily refresh is stopped"))
-        << refresh.Output.toStdString();
-    EXPECT_EQ(Key("picture-uri"), ours);
-    EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/night.png'");
-    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+        ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+        EXPECT_TRUE(refresh.Output.contains(
+            "The background was changed on the desktop: the daily refresh is stopped"))
+            << refresh.Output.toStdString();
+        EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/night.png'") << chosen;
+        EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/night.png'") << chosen;
+        EXPECT_EQ(Key("picture-options"), "'centered'") << chosen;
+        const wallpaper::state::State state = StateOf(session_);
+        EXPECT_EQ(state.DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+        EXPECT_EQ(state.UsersPictures,
+                  (std::vector<std::string>{"'file:///usr/share/backgrounds/night.png'",
+                                            "'file:///usr/share/backgrounds/night.png'"}));
+    }
 }
 
 // A background the user picks in the desktop's own settings wins over the refresh.
@@ -400,16 +412,55 @@ TEST_F(GnomeSession, TheUsersOwnPlacingComesBackWithTheirOwnBackground) {
     EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/mine.png'");
 }
 
-TEST_F(GnomeSession, StopLeavesOursSpannedAndGivesTheUsersOwnItsPlacingBack) {
+// --stop puts back the background the user had before the first set: both styles' pictures and
+// the placing, where the pictures are still there.
+TEST_F(GnomeSession, StopPutsBackTheUsersEarlierBackground) {
+    const fs::path light = session_.Path() / "home" / "dunes.png";
+    const fs::path dark = session_.Path() / "home" / "night sky.png";
+    for (const fs::path& picture : {light, dark})
+        WriteBytes(picture, "a picture");
+    const std::string lightUri = "'" + wallpaper::desktops::FileUri(light.string()) + "'";
+    const std::string darkUri = "'" + wallpaper::desktops::FileUri(dark.string()) + "'";
+    SetKey("picture-uri", lightUri.c_str());
+    SetKey("picture-uri-dark", darkUri.c_str());
+    SetKey("picture-options", "'centered'");
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    ASSERT_EQ(session_.Run({"--resume"}).ExitCode, 0); // later sets keep what the first found
+
+    const CompanionRun stop = session_.Run({"--stop"});
+
+    ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
+    EXPECT_TRUE(stop.Output.contains("Your earlier background is back on the desktop"))
+        << stop.Output.toStdString();
+    EXPECT_EQ(Key("picture-uri").toStdString(), lightUri);
+    EXPECT_EQ(Key("picture-uri-dark").toStdString(), darkUri);
+    EXPECT_EQ(Key("picture-options"), "'centered'");
+    // The window shows it as the user's own; the calendar comes back as it did.
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+    ASSERT_EQ(session_.Run({"--resume"}).ExitCode, 0);
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+}
+
+// Where the user's earlier picture is gone, ours stays, placed so that it shows whole, and
+// --stop says so; a picture the user chooses later gets their placing back.
+TEST_F(GnomeSession, StopLeavesOursWhereTheUsersEarlierPictureIsGone) {
+    SetKey("picture-uri", "file:///nowhere/gone.png");
     SetKey("picture-options", "'scaled'");
     UseScreens(session_, TwoScreens);
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
-    ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
-    EXPECT_EQ(Key("picture-options"), "'spanned'");
 
+    const CompanionRun stop = session_.Run({"--stop"});
+
+    ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
+    EXPECT_TRUE(stop.Output.contains(
+        "The calendar stays on the desktop, as your earlier picture /nowhere/gone.png is gone"))
+        << stop.Output.toStdString();
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
     SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
     ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
     EXPECT_EQ(Key("picture-options"), "'scaled'");
+    EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/mine.png'");
 }
 
 // A set the desktop refuses once it names the new image puts the previous one back as it was
@@ -614,6 +665,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "X-Cinnamon",
                     "gsettings",
                     {"gsettings", "get", "org.cinnamon.desktop.background", "picture-options",
+                     "gsettings", "get", "org.cinnamon.desktop.background", "picture-uri",
                      "gsettings", "set", "org.cinnamon.desktop.background", "picture-uri",
                      "file://IMAGE", "gsettings", "set", "org.cinnamon.desktop.background",
                      "picture-options", "zoom"}},
@@ -621,7 +673,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "MATE",
                     "gsettings",
                     {"gsettings", "get", "org.mate.background", "picture-options", "gsettings",
-                     "set", "org.mate.background", "picture-filename", "IMAGE", "gsettings", "set",
+                     "get", "org.mate.background", "picture-filename", "gsettings", "set",
+                     "org.mate.background", "picture-filename", "IMAGE", "gsettings", "set",
                      "org.mate.background", "picture-options", "zoom"}}),
     [](const testing::TestParamInfo<StandInCase>& param) { return param.param.Name; });
 
@@ -796,7 +849,8 @@ TEST(XfceSession, EachMonitorNamesItsOwnScreensImage) {
     EXPECT_EQ(session.Images().size(), 2u);
 }
 
-// A background picked in Xfce's own settings, on one monitor, wins over the refresh.
+// A background picked in Xfce's own settings, on one monitor, wins over the refresh, and goes to
+// the other monitor too, which would keep a calendar no refresh follows any more.
 TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     CompanionSession session;
     const QString output = InXfce(session, "\"$SET\" \"$PAGE\" > /dev/null\n"
@@ -809,8 +863,8 @@ TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     const QString image = QString::fromStdString(StateOf(session).Image);
     ASSERT_FALSE(image.isEmpty()) << output.toStdString();
     EXPECT_TRUE(output.endsWith("The background was changed on the desktop: the daily refresh is "
-                                "stopped\n" +
-                                image + "\n/usr/share/backgrounds/mine.png"))
+                                "stopped\n/usr/share/backgrounds/mine.png\n"
+                                "/usr/share/backgrounds/mine.png"))
         << output.toStdString();
     EXPECT_EQ(StateOf(session).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
 }

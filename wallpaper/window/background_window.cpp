@@ -1,6 +1,7 @@
 #include "wallpaper/window/background_window.h"
 
 #include "platform/saved_file.h"
+#include "wallpaper/desktops/desktop_setter.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/places.h"
@@ -12,17 +13,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace dayvane::wallpaper::window {
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+// How often the window asks the desktop whether the user chose a picture of their own.
+constexpr int DesktopLookMs = 2000;
 // How long the state's folder stays quiet before the window looks again.
 constexpr int StateSettleMs = 100;
 // A burst of changes to the calendars (ticks in a row) makes one refresh, this long after the
@@ -44,7 +49,7 @@ QString RefreshText(state::State::Refresh refresh) {
                "until it does, the background is refreshed at each login only, so a new month "
                "and changes to your calendars reach it at your next login.";
     case state::State::Refresh::UsersChoice:
-        return "The background was changed on the desktop, so the daily refresh stopped.";
+        return "Your own picture is on the desktop, so the daily refresh is stopped.";
     case state::State::Refresh::Off:
         break;
     }
@@ -86,6 +91,9 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     CalendarsCurrentChanged();
     FollowTheState();
     FollowTheSettings();
+    lookAtTheDesktop_.setInterval(DesktopLookMs);
+    connect(&lookAtTheDesktop_, &QTimer::timeout, this, &TBackground::LookAtTheDesktop);
+    lookAtTheDesktop_.start();
     ShowState();
     (ui->ShowAgain->isVisibleTo(this) ? ui->ShowAgain : ui->RefreshNow)->setFocus();
 }
@@ -139,6 +147,35 @@ void TBackground::ShowSettingsAsSaved() {
     }
 }
 
+// The user may choose a picture of their own in the desktop's settings at any time. While the
+// daily refresh runs, the window asks the desktop now and then, apart, never holding the window
+// up; a choice found runs the refresh at once, which stops for it as it would at its hour.
+void TBackground::LookAtTheDesktop() {
+    if (looking_ || !refreshRuns_ || runner_->Running())
+        return;
+    std::optional<state::State> state;
+    try {
+        state = state::ReadState(state::Places::For(environment_).StateFile);
+    } catch (const std::exception&) {
+        return; // said where the state is shown
+    }
+    const std::optional<desktops::Route> route =
+        state ? desktops::RouteNamed(state->Desktop) : std::nullopt;
+    if (!route)
+        return;
+    looking_ = true;
+    auto* look = new QFutureWatcher<bool>(this);
+    connect(look, &QFutureWatcher<bool>::finished, this, [this, look] {
+        looking_ = false;
+        if (look->result() && refreshRuns_ && !runner_->Running())
+            Run({client::Argument(protocol::option::Refresh)});
+        look->deleteLater();
+    });
+    look->setFuture(QtConcurrent::run([route = *route, shown = state->Shown()] {
+        return desktops::ChangedOnTheDesktop(route, shown);
+    }));
+}
+
 void TBackground::ShowState() {
     std::optional<state::State> state;
     try {
@@ -162,14 +199,26 @@ void TBackground::ShowState() {
         ui->PageLabel->setText("No background set yet");
         return;
     }
-    // The small copy where the set made one; older sets have the image alone.
-    const QString thumbnail = PathText(state::ThumbnailOf(state->Image));
-    const QPixmap image(QFileInfo::exists(thumbnail) ? thumbnail
-                                                     : QString::fromStdString(state->Image));
-    if (image.isNull())
-        ui->Thumbnail->setText("The image is gone");
-    else
-        ShowThumbnail(image);
+    if (usersChoice) {
+        // What the desktop shows is the user's own: what the calendar's last run said and warned
+        // of no longer holds.
+        if (!usersChoiceShown_) {
+            ui->StatusLine->clear();
+            ui->Warnings->clear();
+            ui->Warnings->hide();
+        }
+        ShowUsersPicture(*state);
+    } else {
+        // The small copy where the set made one; older sets have the image alone.
+        const QString thumbnail = PathText(state::ThumbnailOf(state->Image));
+        const QPixmap image(QFileInfo::exists(thumbnail) ? thumbnail
+                                                         : QString::fromStdString(state->Image));
+        if (image.isNull())
+            ui->Thumbnail->setText("The image is gone");
+        else
+            ShowThumbnail(image);
+    }
+    usersChoiceShown_ = usersChoice;
     ui->PageLabel->setText(
         "Follows " + QString::fromStdString(state->Page) +
         (state->FollowsMonth ? ", month by month" : ", in the month it was written for"));
@@ -182,6 +231,22 @@ void TBackground::ShowState() {
                             RefreshText(state->DailyRefresh));
     refreshRuns_ = state->RefreshRuns();
     ui->DailyRefresh->setText(refreshRuns_ ? "Stop the daily refresh" : "Start the daily refresh");
+}
+
+// The user's own picture, as the desktop named it, where it is a file that can be read; else a
+// plain sentence.
+void TBackground::ShowUsersPicture(const state::State& state) {
+    const std::optional<desktops::Route> route = desktops::RouteNamed(state.Desktop);
+    for (const std::string& picture : state.UsersPictures) {
+        const std::string file = route ? desktops::FileShown(*route, picture) : std::string();
+        const QPixmap image(file.empty() ? QString() : QString::fromStdString(file));
+        if (!image.isNull()) {
+            ShowThumbnail(image);
+            return;
+        }
+    }
+    ui->Thumbnail->setPixmap({});
+    ui->Thumbnail->setText("Your own picture");
 }
 
 // The whole image, its aspect kept, drawn for the label's device pixels: sharp at any scale.

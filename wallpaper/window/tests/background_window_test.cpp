@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <sys/socket.h>
@@ -251,7 +252,7 @@ private slots:
         QVERIFY(!Find<QPushButton>("DailyRefresh")->isEnabled());
         QVERIFY(Find<QLabel>("StateLabel")
                     ->text()
-                    .endsWith("The background was changed on the desktop, so the daily refresh "
+                    .endsWith("Your own picture is on the desktop, so the daily refresh is "
                               "stopped."));
 
         QTest::mouseClick(again, Qt::LeftButton);
@@ -260,6 +261,39 @@ private slots:
         QTRY_VERIFY(again->isHidden());
         QVERIFY(state::ReadState(places.StateFile)->Image != stopped.Image);
         QTRY_VERIFY(Find<QPushButton>("RefreshNow")->isEnabled());
+    }
+
+    // A picture the user chooses in GNOME's settings is noticed while the window is open, without
+    // waiting for a refresh: the refresh stops for it, and the window shows it as what the desktop
+    // shows, the calendar's last words gone.
+    void noticesTheUsersOwnPictureWithoutWaitingForARefresh() {
+        guard_->Set("XDG_CURRENT_DESKTOP", "GNOME");
+        guard_->Set("GSETTINGS_BACKEND", "keyfile");
+        QVERIFY(SetPage());
+        WithRefresh(state::State::Refresh::On);
+        ShowWindow();
+        Find<QLabel>("StatusLine")->setText("Set as the GNOME background: ours.png");
+        QImage mine(40, 30, QImage::Format_RGB32);
+        mine.fill(Qt::red);
+        QVERIFY(mine.save(Path("mine.png")));
+        QProcess gsettings;
+        gsettings.start("gsettings", {"set", "org.gnome.desktop.background", "picture-uri",
+                                      QUrl::fromLocalFile(Path("mine.png")).toString()});
+        QVERIFY(gsettings.waitForFinished() && gsettings.exitCode() == 0);
+
+        const auto places = state::Places::For(platform::Environment::OfThisProcess());
+        QTRY_COMPARE_WITH_TIMEOUT(state::ReadState(places.StateFile)->DailyRefresh,
+                                  state::State::Refresh::UsersChoice, 30000);
+        QTRY_VERIFY(Find<QPushButton>("ShowAgain")->isVisible());
+        QVERIFY(Find<QLabel>("StateLabel")
+                    ->text()
+                    .endsWith("Your own picture is on the desktop, so the daily refresh is "
+                              "stopped."));
+        const QPixmap shown = Find<QLabel>("Thumbnail")->pixmap();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2),
+                 QColor(Qt::red));
+        QVERIFY(!Find<QLabel>("StatusLine")->text().startsWith("Set as"));
     }
 
     void saysWhenChangesReachTheDesktopWithoutAServiceManager() {
