@@ -377,7 +377,7 @@ TEST_F(HostileCalendar, AHugeLineIsCutAndTheEventKept) {
 // One level of regular .ics files: a folder named like one, a link to a folder and what a sync
 // tool has under way are passed over.
 TEST(Calendars, AFolderIsReadOneLevelDeep) {
-    const LocalClock clock("UTC0");
+    const LocalZone zone("UTC0");
     TempFolder folder;
     std::filesystem::copy(FixtureFile("vdir"), folder.Path() / "vdir",
                           std::filesystem::copy_options::recursive);
