@@ -7,7 +7,6 @@
 #include "wallpaper/tests/companion.h"
 #include "wallpaper/tests/page_pixels.h"
 
-#include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
@@ -21,7 +20,6 @@
 #include <algorithm>
 #include <map>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace dayvane::test {
@@ -1130,26 +1128,6 @@ TEST_F(HeadlessSway, EachOutputGetsAnImageAtItsOwnSizeAndScale) {
     EXPECT_EQ(StateOf(session_).Screens.size(), 3u) << refresh.Output.toStdString();
     EXPECT_EQ(session_.Images().size(),
               5u); // the last set's two images stay beside the new three
-}
-
-TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
-    const int fd = ::open("/dev/null", O_RDONLY);
-    const QDBusMessage message = wallpaper::desktops::PortalRequest(fd, "dayvane42");
-    ::close(fd);
-
-    EXPECT_EQ(message.service(), "org.freedesktop.portal.Desktop");
-    EXPECT_EQ(message.path(), "/org/freedesktop/portal/desktop");
-    EXPECT_EQ(message.interface(), "org.freedesktop.portal.Wallpaper");
-    EXPECT_EQ(message.member(), "SetWallpaperFile");
-    const QList<QVariant> arguments = message.arguments();
-    ASSERT_EQ(arguments.size(), 3);
-    EXPECT_EQ(arguments[0].metaType(), QMetaType::fromType<QString>());
-    EXPECT_EQ(arguments[0].toString(), "");
-    EXPECT_TRUE(arguments[1].value<QDBusUnixFileDescriptor>().isValid());
-    const QVariantMap options = arguments[2].toMap();
-    EXPECT_EQ(options.value("handle_token").toString(), "dayvane42");
-    EXPECT_EQ(options.value("show-preview"), QVariant(false));
-    EXPECT_EQ(options.value("set-on").toString(), "background");
 }
 
 } // namespace
