@@ -95,7 +95,7 @@ void WriteImage(const CommandLine& line, const platform::Environment& environmen
     platform::RefuseAnythingButARegularFile(file, "write the image");
     month::SetRequest request = PageRequest(line);
     request.Screens.resize(1);
-    const screens::Screen& screen = request.Screens.front();
+    const screens::Screen screen = request.Screens.front();
     // The month's page of this image alone, apart from the one a set under way writes.
     const QTemporaryDir pages;
     if (!pages.isValid())
