@@ -15,7 +15,6 @@
 #include <dirent.h>
 #include <map>
 #include <memory>
-#include <set>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -25,7 +24,6 @@ namespace {
 
 // A calendar is a few megabytes at most; anything larger is not read.
 constexpr std::size_t MaxCalendarBytes = 32 * 1024 * 1024;
-constexpr Moment Day = 24 * 60 * 60;
 
 struct ComponentFree {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -96,43 +94,55 @@ public:
     }
 
     void Place(Occurrences::Kind kind, Moment start, Moment length, const std::string& summary) {
-        if (kind == Occurrences::Kind::Date) {
-            // Dates stand as they are, whatever the zone.
-            const Moment days = std::clamp<Moment>(length / Day, 1, 366);
-            for (Moment n = 0; n < days; ++n) {
-                const Moment at = start + n * Day;
-                std::tm date{};
-                gmtime_r(&at, &date);
-                Add(date, -1, summary);
-            }
-            return;
-        }
-        // A floating time is the wall clock's wherever one is.
-        const bool floating = kind == Occurrences::Kind::Floating;
-        const auto toDate = [floating](Moment moment) {
-            std::tm date{};
-            if (floating)
-                gmtime_r(&moment, &date);
-            else
-                localtime_r(&moment, &date);
-            return date;
-        };
-        const std::tm first = toDate(start);
+        if (kind == Occurrences::Kind::Date)
+            PlaceDates(start, length, summary);
+        else
+            PlaceTime(kind, start, length, summary);
+    }
+
+    // Whether a start falls in the month, on the clock of its kind.
+    bool InMonth(Occurrences::Kind kind, Moment start) const {
+        const std::tm date = DateOf(kind, start);
+        return date.tm_year + 1900 == window_.Year && date.tm_mon + 1 == window_.Month;
+    }
+
+private:
+    // Dates stand as they are, whatever the zone; a floating time is the wall clock's wherever
+    // one is; a zoned one is the local clock's.
+    static std::tm DateOf(Occurrences::Kind kind, Moment moment) {
+        std::tm date{};
+        if (kind == Occurrences::Kind::Zoned)
+            localtime_r(&moment, &date);
+        else
+            gmtime_r(&moment, &date);
+        return date;
+    }
+
+    void PlaceDates(Moment start, Moment length, const std::string& summary) {
+        const Moment days = std::clamp<Moment>(length / Day, 1, 366);
+        for (Moment n = 0; n < days; ++n)
+            Add(DateOf(Occurrences::Kind::Date, start + n * Day), -1, summary);
+    }
+
+    // On its first day at its time, then on each further day it reaches: a moment past its
+    // midnight.
+    void PlaceTime(Occurrences::Kind kind, Moment start, Moment length,
+                   const std::string& summary) {
+        const std::tm first = DateOf(kind, start);
         Add(first, first.tm_hour * 60 + first.tm_min, summary);
-        // Each further day the event reaches: a moment past its midnight.
         std::tm day = first;
         for (int n = 1; n < 367; ++n) {
             day.tm_mday += 1;
             day.tm_hour = day.tm_min = day.tm_sec = 0;
             day.tm_isdst = -1;
-            const Moment midnight = floating ? timegm(&day) : mktime(&day);
+            const Moment midnight =
+                kind == Occurrences::Kind::Floating ? timegm(&day) : mktime(&day);
             if (midnight >= start + length)
                 break;
-            Add(toDate(midnight), -1, summary);
+            Add(DateOf(kind, midnight), -1, summary);
         }
     }
 
-private:
     void Add(const std::tm& date, int minute, const std::string& summary) {
         if (date.tm_year + 1900 != window_.Year || date.tm_mon + 1 != window_.Month)
             return;
@@ -179,6 +189,29 @@ bool Later(const ScannedEvent& a, const ScannedEvent& b) {
     return a.Sequence != b.Sequence ? a.Sequence > b.Sequence : a.Stamp > b.Stamp;
 }
 
+// Of one UID's events, the latest revision of the series (or single event) and of each instance
+// changed by a RECURRENCE-ID.
+struct LatestRevisions {
+    const ScannedEvent* Series = nullptr;
+    std::map<std::string, const ScannedEvent*> Changes; // by RECURRENCE-ID
+
+    explicit LatestRevisions(const std::vector<const ScannedEvent*>& revisions) {
+        for (const ScannedEvent* event : revisions) {
+            const ScannedEvent*& kept =
+                event->RecurrenceId.empty() ? Series : Changes[event->RecurrenceId];
+            if (kept == nullptr || Later(*event, *kept))
+                kept = event;
+        }
+    }
+};
+
+// What a series' changed instances do to it: the instances replaced one by one (each shown by
+// itself), and the changes from one instance on, in the order of their originals.
+struct SeriesChanges {
+    InstanceNames Replaced;
+    std::vector<FromThisOn> Onward;
+};
+
 // One UID's events: a series or single event, and its instances changed one by one or from one
 // on, each in its latest revision.
 class Series {
@@ -187,33 +220,33 @@ public:
         : zones_(zones), window_(window), placer_(placer), tally_(tally) {}
 
     void Show(const std::vector<const ScannedEvent*>& revisions) {
-        const ScannedEvent* master = nullptr;
-        std::map<std::string, const ScannedEvent*> changes; // by RECURRENCE-ID
-        for (const ScannedEvent* event : revisions) {
-            const ScannedEvent*& kept =
-                event->RecurrenceId.empty() ? master : changes[event->RecurrenceId];
-            if (kept == nullptr || Later(*event, *kept))
-                kept = event;
-        }
-        if (master == nullptr) {
-            // Changed instances of a series this calendar does not hold (an invitation to one).
-            for (const auto& change : changes)
+        const LatestRevisions latest(revisions);
+        if (latest.Series == nullptr) {
+            // Changed instances of a series this calendar does not hold (an invitation to one):
+            // each stands for itself, its own rule followed.
+            for (const auto& change : latest.Changes)
                 ShowAlone(Parsed(*change.second).get());
             return;
         }
-        const Component series = Parsed(*master);
+        const Component series = Parsed(*latest.Series);
         if (!series) {
             ++tally_.Unreadable;
             return;
         }
         if (IsCancelled(series.get()))
             return;
-        const icaltimezone* frame = FrameOf(series.get(), zones_);
+        const EventClock clock = ClockOf(series.get(), zones_);
         const std::string summary = SummaryOf(series.get());
+        const SeriesChanges changes = ReadChanges(latest, clock, summary);
+        ShowInstances(series.get(), clock, changes, summary);
+    }
 
-        std::set<Moment> replaced;
-        std::vector<FromThisOn> fromThisOn;
-        for (const auto& [id, change] : changes) {
+private:
+    // Reads each changed instance, showing those changed one by one.
+    SeriesChanges ReadChanges(const LatestRevisions& latest, const EventClock& clock,
+                              const std::string& summary) {
+        SeriesChanges changes;
+        for (const auto& [id, change] : latest.Changes) {
             const Component changed = Parsed(*change);
             icalproperty* recurrenceId =
                 changed
@@ -223,72 +256,93 @@ public:
                 ++tally_.Unreadable;
                 continue;
             }
-            const Moment original =
-                MomentOf(recurrenceId, icalproperty_get_recurrenceid(recurrenceId), zones_, frame);
+            const InstanceName original =
+                NameOf(recurrenceId, icalproperty_get_recurrenceid(recurrenceId), zones_, clock);
             if (change->ThisAndFuture) {
-                const Occurrences own = OccurrencesOf(changed.get(), zones_, 0, 0);
-                if (!own.Readable) {
-                    ++tally_.Unreadable;
-                    continue;
-                }
-                fromThisOn.push_back({original, own.Start - original, own.Length,
-                                      SummaryOf(changed.get(), summary),
-                                      IsCancelled(changed.get())});
+                AddFromThisOn(changed.get(), StartNamed(original, clock), summary, changes.Onward);
             } else {
-                replaced.insert(original);
-                ShowAlone(changed.get(), summary);
+                changes.Replaced.Add(original);
+                ShowChanged(changed.get(), summary);
             }
         }
-        std::sort(fromThisOn.begin(), fromThisOn.end(),
+        std::sort(changes.Onward.begin(), changes.Onward.end(),
                   [](const FromThisOn& a, const FromThisOn& b) { return a.Original < b.Original; });
+        return changes;
+    }
 
+    void AddFromThisOn(icalcomponent* changed, Moment original, const std::string& summary,
+                       std::vector<FromThisOn>& fromThisOn) {
+        const Occurrences own = OccurrencesOf(changed, zones_, 0, 0, Repeats::Ignored);
+        if (!own.Readable) {
+            ++tally_.Unreadable;
+            return;
+        }
+        fromThisOn.push_back({original, own.Start - original, own.Length,
+                              SummaryOf(changed, summary), IsCancelled(changed)});
+    }
+
+    // The series' instances that reach the month, as its changes leave them.
+    void ShowInstances(icalcomponent* series, const EventClock& clock, const SeriesChanges& changes,
+                       const std::string& summary) {
         // The instances that may show in the month once moved.
         Moment earliest = 0, latest = 0;
-        for (const FromThisOn& change : fromThisOn) {
+        for (const FromThisOn& change : changes.Onward) {
             earliest = std::min(earliest, change.Shift - change.Length);
             latest = std::max(latest, change.Shift);
         }
-        const Moment length = LengthOf(series.get(), zones_);
         const Occurrences found =
-            OccurrencesOf(series.get(), zones_, window_.From - length - std::max<Moment>(latest, 0),
-                          window_.To - std::min<Moment>(earliest, 0));
+            OccurrencesOf(series, zones_, window_.From - LengthOf(series, zones_) - latest,
+                          window_.To - earliest);
         Count(found);
-        for (const auto& [at, ownLength] : found.Starts) {
-            if (replaced.count(at))
-                continue;
-            const auto change = std::upper_bound(
-                fromThisOn.begin(), fromThisOn.end(), at,
-                [](Moment moment, const FromThisOn& c) { return moment < c.Original; });
-            if (change == fromThisOn.begin())
-                placer_.Place(found.Of, at, ownLength, summary);
-            else if (!std::prev(change)->Cancelled)
-                placer_.Place(found.Of, at + std::prev(change)->Shift, std::prev(change)->Length,
-                              std::prev(change)->Summary);
+        for (const auto& [at, length] : found.Starts) {
+            if (!changes.Replaced.Name(at, clock))
+                PlaceInstance(found.Clock.Of, at, length, summary, changes.Onward);
         }
     }
 
-private:
-    // An event by itself: a single one, or a changed instance, named `summary` where it has no
-    // name of its own.
-    void ShowAlone(icalcomponent* event, const std::string& summary = "") {
+    // An instance as the last change from one instance on before it has it.
+    void PlaceInstance(Occurrences::Kind kind, Moment at, Moment length, const std::string& summary,
+                       const std::vector<FromThisOn>& fromThisOn) {
+        const auto after = std::upper_bound(
+            fromThisOn.begin(), fromThisOn.end(), at,
+            [](Moment moment, const FromThisOn& change) { return moment < change.Original; });
+        if (after == fromThisOn.begin())
+            placer_.Place(kind, at, length, summary);
+        else if (const FromThisOn& change = *std::prev(after); !change.Cancelled)
+            placer_.Place(kind, at + change.Shift, change.Length, change.Summary);
+    }
+
+    // An instance changed by itself: its own DTSTART, whatever rule it carries (RFC 5545
+    // 3.8.4.4), named `summary` where it has no name of its own.
+    void ShowChanged(icalcomponent* event, const std::string& summary) {
+        Show(event, summary, Repeats::Ignored);
+    }
+
+    // An event by itself: a single one, or a changed instance whose series is not here.
+    void ShowAlone(icalcomponent* event) { Show(event, "", Repeats::Followed); }
+
+    void Show(icalcomponent* event, const std::string& summary, Repeats repeats) {
         if (event == nullptr) {
             ++tally_.Unreadable;
             return;
         }
         if (IsCancelled(event))
             return;
-        const Occurrences found =
-            OccurrencesOf(event, zones_, window_.From - LengthOf(event, zones_), window_.To);
+        const Occurrences found = OccurrencesOf(
+            event, zones_, window_.From - LengthOf(event, zones_), window_.To, repeats);
         Count(found);
         for (const auto& [at, length] : found.Starts)
-            placer_.Place(found.Of, at, length, SummaryOf(event, summary));
+            placer_.Place(found.Clock.Of, at, length, SummaryOf(event, summary));
     }
 
     void Count(const Occurrences& found) {
         tally_.Unreadable += found.Readable ? 0 : 1;
         tally_.RecurrenceUnreadable += found.RecurrenceUnreadable ? 1 : 0;
         tally_.TooLong += found.TooLong ? 1 : 0;
-        tally_.Crowded = tally_.Crowded || found.Crowded;
+        tally_.Crowded = tally_.Crowded ||
+                         std::any_of(found.Crowded.begin(), found.Crowded.end(), [&](Moment at) {
+                             return placer_.InMonth(found.Clock.Of, at);
+                         });
     }
 
     TimeZones& zones_;
@@ -296,6 +350,24 @@ private:
     Placer& placer_;
     Tally& tally_;
 };
+
+// Each UID's events together, in the order the calendar first gives them; an event without a
+// UID (which the standard requires, but real files omit) alone.
+std::vector<std::vector<const ScannedEvent*>> ByUid(const std::vector<ScannedEvent>& events) {
+    std::vector<std::vector<const ScannedEvent*>> groups;
+    std::unordered_map<std::string_view, std::size_t> group;
+    for (const ScannedEvent& event : events) {
+        if (event.Uid.empty()) {
+            groups.push_back({&event});
+            continue;
+        }
+        const auto [found, added] = group.try_emplace(event.Uid, groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[found->second].push_back(&event);
+    }
+    return groups;
+}
 
 // "3 events whose ... their", "1 event whose ... its".
 std::string Events(int count, const std::string& whose, const std::string& then) {
@@ -344,29 +416,11 @@ void AddMonthEvents(std::string_view text, const std::string& source, int year, 
         return;
     }
     const Window window(year, month);
-    // Each UID's events together, in the order the calendar gives them; one without a UID alone.
-    std::unordered_map<std::string, std::vector<const ScannedEvent*>> byUid;
-    std::vector<std::vector<const ScannedEvent*>> groups;
-    for (const ScannedEvent& event : scanned.Events) {
-        if (event.Uid.empty()) {
-            groups.push_back({&event});
-            continue;
-        }
-        auto [group, added] = byUid.try_emplace(event.Uid);
-        if (added)
-            groups.emplace_back();
-        group->second.push_back(&event);
-    }
     TimeZones zones(scanned.Zones);
     Tally tally{scanned.Unfinished, 0, 0};
     Placer placer(window, events);
     Series series(zones, window, placer, tally);
-    std::size_t next = 0;
-    for (const ScannedEvent& event : scanned.Events) {
-        const std::vector<const ScannedEvent*>& group =
-            event.Uid.empty() ? groups[next++] : byUid[event.Uid];
-        if (group.empty() || group.front() != &event)
-            continue; // shown with the first of its UID
+    for (const std::vector<const ScannedEvent*>& group : ByUid(scanned.Events)) {
         if (std::any_of(group.begin(), group.end(),
                         [&](const ScannedEvent* e) { return window.MayHold(*e); }))
             series.Show(group);

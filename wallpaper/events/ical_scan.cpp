@@ -76,6 +76,21 @@ int DateOf(std::string_view value) {
     return date;
 }
 
+// A TEXT value as it reads: its escaped backslashes, semicolons, commas and line breaks undone
+// (RFC 5545 3.3.11).
+std::string UnescapedText(std::string_view value) {
+    std::string text;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '\\' && at + 1 < value.size()) {
+            const char escaped = value[++at];
+            text += escaped == 'n' || escaped == 'N' ? '\n' : escaped;
+        } else {
+            text += value[at];
+        }
+    }
+    return text;
+}
+
 // A summary cut to its bound at a whole character, without a lone escaping backslash at its end.
 std::string CutSummary(std::string line) {
     std::size_t at = std::min(line.size(), MaxKeptLine);
@@ -141,11 +156,20 @@ private:
             AddToZone(line);
             if (depth_ == partDepth_) {
                 if (!zoneId_.empty() && zone_.size() <= MaxZoneText)
-                    found_.Zones.emplace(zoneId_, std::move(zone_));
+                    KeepZone();
                 inZone_ = false;
             }
         }
         depth_ = std::max(0, depth_ - 1);
+    }
+
+    // A zone by its name, the TZID's TEXT value unescaped ("Pacific Standard Time\\, US" is
+    // named "Pacific Standard Time, US" where it is used), and as written besides.
+    void KeepZone() {
+        const std::string name = UnescapedText(zoneId_);
+        if (name != zoneId_)
+            found_.Zones.emplace(zoneId_, zone_);
+        found_.Zones.emplace(name, std::move(zone_));
     }
 
     void AddToZone(const std::string& line) {
