@@ -2,6 +2,7 @@
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/events_cache.h"
 #include "wallpaper/events/ical_reader.h"
+#include "wallpaper/events/month_events_text.h"
 #include "wallpaper/events/tests/calendar_text.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +73,30 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
     EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(counted.Calls, 3);
-    WriteBytes(cacheFile, "dayvane-events-cache 2\n99\ncut short");
+    WriteBytes(cacheFile, "dayvane-events-cache 3\n99\ncut short");
     EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(counted.Calls, 4);
+}
+
+// A reading kept by an earlier version of the reader, which read some calendars otherwise, is
+// not taken.
+TEST(EventsCache, AReadingAnEarlierReaderKeptIsReadAnew) {
+    TempFolder folder;
+    const std::filesystem::path calendar = folder.Path() / "c.ics";
+    const std::filesystem::path cacheFile = folder.Path() / "events";
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Now\n")));
+    MonthEvents earlier;
+    earlier.Days[5].push_back({-1, "Then"});
+    std::string kept = "dayvane-events-cache 2\n";
+    AppendField(kept, CalendarKey(calendar.string(), 2027, 3));
+    AppendMonthEvents(kept, earlier);
+    WriteBytes(cacheFile, kept);
+    CountedReading counted;
+    EventsCache cache(cacheFile, counted.Reading());
+    MonthEvents events;
+    cache.Read(calendar.string(), 2027, 3, events);
+    EXPECT_EQ(DayText(events.Days[5]), "Now<BR>");
+    EXPECT_EQ(counted.Calls, 1);
 }
 
 // Each calendar is kept as soon as it is read: a run stopped before the next one (killed, out of
