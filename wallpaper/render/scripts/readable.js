@@ -138,6 +138,18 @@ function makeTextsReadable() {
       box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom },
     });
   }
+  // The marks of the days with events read as the calendar's texts do, in their own colour.
+  for (const mark of document.querySelectorAll('.dayvane-mark')) {
+    const box = mark.getBoundingClientRect();
+    const colour = parse(getComputedStyle(mark).backgroundColor);
+    if (colour && box.width > 0 && box.height > 0) {
+      texts.push({
+        colour,
+        group: 'calendar',
+        box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom },
+      });
+    }
+  }
 
   const around = ({ left, top, right, bottom }, by) =>
     ({ left: left - by, top: top - by, right: right + by, bottom: bottom + by });
@@ -195,11 +207,13 @@ function makeTextsReadable() {
       }
       const other = 255 - shade;
       const own = Math.min(1, Math.max(least, alphaFor(text.colour, other, under)));
+      // It covers at least the pixels its text is measured against: a mark's box is all ink.
       const height = text.box.bottom - text.box.top;
+      const [across, down] = [Math.max(height * 0.3, margin), Math.max(height * 0.05, margin)];
       panel({
-        left: text.box.left - height * 0.3, right: text.box.right + height * 0.3,
-        top: text.box.top - height * 0.05, bottom: text.box.bottom + height * 0.05,
-      }, other, own, height * 0.55, 2);
+        left: text.box.left - across, right: text.box.right + across,
+        top: text.box.top - down, bottom: text.box.bottom + down,
+      }, other, own, Math.max(height * 0.55, margin), 2);
     }
     panel(around(whole, size * 0.45), shade, alpha, size * 0.6, size * 0.6);
   }
