@@ -19,7 +19,7 @@ WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon x
 	libxfconf-0-3 sway swaybg systemd e2fsprogs mount tzdata xvfb x11-utils
 TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs python3
 PACKAGE_PACKAGES = dpkg-dev file
-SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool
+SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool pngquant
 # What the companion's render is measured against.
 BENCH_PACKAGES = chromium wkhtmltopdf cutycapt
 

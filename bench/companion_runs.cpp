@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ void AddTool(const fs::path& session, const std::string& name) {
 
 double RunCompanion(const fs::path& session, const std::string& program,
                     const std::vector<std::pair<std::string, std::string>>& environment,
-                    std::vector<std::string> arguments) {
+                    std::vector<std::string> arguments, long* peakKiB) {
     std::fflush(stdout);
     const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -70,7 +71,10 @@ double RunCompanion(const fs::path& session, const std::string& program,
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage used{};
+    wait4(child, &status, 0, &used);
+    if (peakKiB != nullptr)
+        *peakKiB = used.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "dayvane-wallpaper failed\n");
         std::exit(1);

@@ -36,9 +36,10 @@ void MakeSession(const std::filesystem::path& session);
 void AddTool(const std::filesystem::path& session, const std::string& name);
 
 // One run of the companion, `program`, in the session, with `environment` set on top, its
-// output dropped; its time in ms, from start to end. Ends the benchmark where the run fails.
+// output dropped; its time in ms, from start to end, and where asked the most memory its own
+// process held, in kB. Ends the benchmark where the run fails.
 double RunCompanion(const std::filesystem::path& session, const std::string& program,
                     const std::vector<std::pair<std::string, std::string>>& environment,
-                    std::vector<std::string> arguments);
+                    std::vector<std::string> arguments, long* peakKiB = nullptr);
 
 } // namespace dayvane::bench

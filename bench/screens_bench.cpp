@@ -2,10 +2,13 @@
 // alone, and beside it a portrait one of the same pixels, which must be rendered apart. Once for
 // a desktop that takes each screen's own image (sway), once for one that takes one image spanned
 // across them (GNOME). The desktops' tools are stand-ins that do nothing, so that the figures
-// are the companion's own.
+// are the companion's own. Then the most memory a set takes for the screens a state may name,
+// which stand in for the session's off screen: the largest real layout against the largest and
+// the most screens a state is held to.
 //   screens_bench [runs]
 #include "bench/companion_runs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -72,6 +75,32 @@ int main(int argc, char** argv) {
                     desktop, runs, bench::Median(beside), bench::Median(alone), ratio.Median,
                     ratio.Least, ratio.Most);
     }
+
+    // Refreshes from a state that names `count` screens of `width` x `height` side by side, each
+    // its own image.
+    const auto fromState = [&](int count, int width, int height) {
+        std::ofstream state(session / "state" / "dayvane" / "wallpaper");
+        state << "page=" << page << "\ndesktop=sway\nimage=/x.png\n";
+        for (int n = 0; n < count; ++n)
+            state << "screen=" << width << 'x' << height << "@1+" << n * width << "+0 S" << n
+                  << "\nscreen-image=/x.png\n";
+        state << "timer=enabled\nmonth=fixed\n";
+        state.close();
+        long peak = 0;
+        bench::RunCompanion(session, DAYVANE_WALLPAPER_PROGRAM,
+                            {{"XDG_CURRENT_DESKTOP", "sway"}, {"QT_QPA_PLATFORM", "offscreen"}},
+                            {"--resume"}, &peak);
+        return static_cast<double>(peak) / 1024;
+    };
+    fs::create_directories(session / "state" / "dayvane");
+    const double largestReal = fromState(4, 7680, 4320);
+    const double one8K = fromState(1, 7680, 4320);
+    const double sixteen = fromState(16, 2880, 2880);
+    const double longest = fromState(4, 16384, 2025);
+    std::printf("a set for screens a state names: four of 8K (the largest real layout) %.0f MB, "
+                "one 8K %.0f MB, sixteen of 2880x2880 %.0f MB, four of 16384x2025 %.0f MB; the "
+                "most %.2f times the largest real layout's\n",
+                largestReal, one8K, sixteen, longest, std::max(sixteen, longest) / largestReal);
     fs::remove_all(session);
     return 0;
 }

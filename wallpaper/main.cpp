@@ -10,6 +10,7 @@
 #include "wallpaper/render/engine_session.h"
 #include "wallpaper/render/page_renderer.h"
 #include "wallpaper/render/png_encoder.h"
+#include "wallpaper/screens/screen.h"
 #include "wallpaper/session/session_screens.h"
 #include "wallpaper/set_background.h"
 #include "wallpaper/state/kept_inputs.h"
@@ -60,15 +61,17 @@ int ShowWindow(char** argv) {
     return protocol::Failed;
 }
 
-// The screens to render for: one of the size asked for, standing for all; else `otherwise`,
-// where given; else the session's. Raises std::runtime_error for a screen the engine must not be
-// asked to draw.
+// The screens to render for: one of the size asked for, standing for all; else `fromState`,
+// where given, held to what real screens are (a state may be forged); else the session's. Raises
+// std::runtime_error for a screen the engine must not be asked to draw.
 std::vector<screens::Screen> ScreensFor(const CommandLine& line,
-                                        std::vector<screens::Screen> otherwise = {}) {
+                                        std::vector<screens::Screen> fromState = {}) {
     if (line.Size)
         return {session::EveryScreenAt(*line.Size)};
-    if (!otherwise.empty())
-        return otherwise;
+    if (!fromState.empty()) {
+        screens::CheckAsARealLayout(fromState);
+        return fromState;
+    }
     return session::SessionScreens();
 }
 
@@ -131,6 +134,7 @@ void Refresh(const CommandLine& line, const platform::Environment& environment, 
     const state::State state = refresh::LastSetState(environment);
     month::SetRequest request = refresh::RefreshRequest(state, environment, Status);
     request.Refresh = !resume;
+    request.FromState = true;
     request.Today = line.Today;
     // Off screen, the last set's screens stand in for the session's; in a session, screens
     // added, taken away or turned since are followed.

@@ -5,6 +5,7 @@
 #include "wallpaper/desktops/desktop_setter.h"
 #include "wallpaper/desktops/family.h"
 #include "wallpaper/month/page_to_show.h"
+#include "wallpaper/process/deadlines.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/policy.h"
 #include "wallpaper/render/page_renderer.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 
@@ -51,8 +53,18 @@ struct Before {
     std::optional<state::State> Last;
     // The state could not be read: any image of ours may be the one shown.
     bool Damaged = false;
-    std::vector<state::State> Pending;
-    std::vector<fs::path> PendingFiles;
+    struct Pending {
+        fs::path File;
+        std::optional<state::State> Set; // none where the file is not a state
+    };
+    std::vector<Pending> Pendings;
+
+    std::vector<fs::path> PendingFiles() const {
+        std::vector<fs::path> files;
+        for (const Pending& pending : Pendings)
+            files.push_back(pending.File);
+        return files;
+    }
 
     std::vector<fs::path> Images() const {
         std::vector<fs::path> images;
@@ -62,8 +74,10 @@ struct Before {
         };
         if (Last)
             add(*Last);
-        for (const state::State& state : Pending)
-            add(state);
+        for (const Pending& pending : Pendings) {
+            if (pending.Set)
+                add(*pending.Set);
+        }
         return images;
     }
 };
@@ -77,16 +91,87 @@ Before ReadBefore(const state::Places& places, const protocol::StatusFunction& s
         before.Damaged = true;
         status(protocol::Warning(QString::fromStdString(error.what()) + "; it is written anew"));
     }
-    before.PendingFiles = places.PendingFiles();
-    for (const fs::path& file : before.PendingFiles) {
+    for (const fs::path& file : places.PendingFiles()) {
+        Before::Pending& pending = before.Pendings.emplace_back(Before::Pending{file, {}});
         try {
-            if (const std::optional<state::State> pending = state::ReadState(file))
-                before.Pending.push_back(*pending);
+            pending.Set = state::ReadState(file);
         } catch (const std::runtime_error&) {
             // a pending state is saved whole or not at all; one that is not a state names nothing
         }
     }
     return before;
+}
+
+// Whether any of the states' images is among those named.
+bool NamesAnyOf(const std::vector<std::optional<std::string>>& named, const state::State& state) {
+    const std::vector<std::string> images = state.Images();
+    return std::ranges::any_of(named, [&](const std::optional<std::string>& image) {
+        return image && std::ranges::find(images, *image) != images.end();
+    });
+}
+
+// Settles what runs cut short left, from what the desktop names, where it can be read back: the
+// newest set whose image it names is completed, its state kept as the last (a run cut off after
+// the desktop took its image was the user's own doing, never their choice of another picture);
+// a set whose image it names nowhere goes. Gives whether some setting names none of our images:
+// a picture the user chose; the desktop is asked that alone where `refresh` wants to know.
+bool SettleWhatTheDesktopShows(const desktops::Route& route, const state::Places& places,
+                               bool refresh, Before& before,
+                               const protocol::StatusFunction& status) {
+    const auto ours = [&](const std::optional<state::State>& state) {
+        return state && state->Desktop == route.Name;
+    };
+    std::vector<std::string> images;
+    std::optional<state::State> any;
+    const auto add = [&](const state::State& state) {
+        for (const std::string& image : state.Images())
+            images.push_back(image);
+        if (!any)
+            any = state;
+    };
+    if (ours(before.Last))
+        add(*before.Last);
+    bool cutShort = false;
+    for (const Before::Pending& pending : before.Pendings) {
+        if (ours(pending.Set)) {
+            add(*pending.Set);
+            cutShort = true;
+        }
+    }
+    if (!any || (!cutShort && !refresh))
+        return false;
+    std::optional<std::vector<std::optional<std::string>>> named;
+    try {
+        named = desktops::NamedImages(route, any->Shown(), images);
+    } catch (const std::runtime_error&) {
+        return false; // a desktop that cannot be asked now is not taken to have changed
+    }
+    if (!named)
+        return false;
+    const Before::Pending* newest = nullptr;
+    for (const Before::Pending& pending : before.Pendings) {
+        if (!ours(pending.Set))
+            continue;
+        if (!NamesAnyOf(*named, *pending.Set))
+            state::DropPending(pending.File);
+        else if (newest == nullptr || pending.Set->SetAt >= newest->Set->SetAt)
+            newest = &pending;
+    }
+    if (newest != nullptr) {
+        try {
+            state::CompletePending(places, newest->File, *newest->Set);
+            before.Last = newest->Set;
+            status("The set cut off after the desktop took its image is completed");
+        } catch (const std::exception& error) {
+            status(protocol::Warning("A set cut off after the desktop took its image could not "
+                                     "be completed: " +
+                                     QString::fromStdString(error.what())));
+        }
+    }
+    std::erase_if(before.Pendings, [&](const Before::Pending& pending) {
+        return ours(pending.Set) && !std::filesystem::exists(pending.File);
+    });
+    return std::ranges::any_of(*named, [](const auto& image) { return !image.has_value(); });
 }
 
 // What the desktop's screens take: each screen's render, one spanned across them, or the first
@@ -133,13 +218,35 @@ struct Drawing {
     }
 };
 
-// How the user had the desktop place its picture: what our first set on this desktop found, or
-// what it shows now that the user has chosen a background since.
-std::string UsersOptions(const desktops::Route& route, const Before& before) {
+// How the user had the desktop show its picture, its placing and the picture each setting names:
+// what our first set on this desktop found, or what it shows now that the user has chosen a
+// background since. A setting that names an image of ours names none of the user's.
+struct UsersBackground {
+    std::string Options;
+    std::vector<std::string> Pictures;
+};
+
+UsersBackground UsersOwn(const desktops::Route& route, const Before& before,
+                         const state::Places& places) {
     if (before.Last && before.Last->Desktop == route.Name &&
         before.Last->DailyRefresh != state::State::Refresh::UsersChoice)
-        return before.Last->UsersOptions;
-    return desktops::PictureOptions(route);
+        return {before.Last->UsersOptions, before.Last->UsersPictures};
+    UsersBackground users{desktops::PictureOptions(route), {}};
+    std::vector<std::string> ours;
+    for (const fs::path& image : before.Images())
+        ours.push_back(image.string());
+    try {
+        for (const std::string& picture :
+             desktops::ShownPictures(route, {}).value_or(std::vector<std::string>{})) {
+            const fs::path file = desktops::FileShown(route, picture);
+            const bool mine = desktops::NamesAny(route, picture, ours) ||
+                              (!file.empty() && file.parent_path() == places.ImageFolder);
+            users.Pictures.push_back(mine ? "" : picture);
+        }
+    } catch (const std::exception&) {
+        // nothing to put back: the set says what is wrong with the tool
+    }
+    return users;
 }
 
 // The images set, each with its screen's name where each screen has its own.
@@ -156,7 +263,7 @@ QString ImagesText(const state::State& next, const Drawing& drawing) {
 // desktop takes one image, every screen names that one.
 state::State NextState(const month::SetRequest& request, const desktops::Route& route,
                        const Before& before, const std::vector<fs::path>& images,
-                       const std::string& usersOptions) {
+                       const UsersBackground& users) {
     state::State next;
     next.Page = QFileInfo(request.Page).absoluteFilePath().toStdString();
     next.Desktop = route.Name;
@@ -164,7 +271,8 @@ state::State NextState(const month::SetRequest& request, const desktops::Route& 
     for (std::size_t n = 0; n < request.Screens.size(); ++n)
         next.Screens.push_back(
             {request.Screens[n], (n < images.size() ? images[n] : images.front()).string()});
-    next.UsersOptions = usersOptions;
+    next.UsersOptions = users.Options;
+    next.UsersPictures = users.Pictures;
     next.DailyRefresh = before.Last ? before.Last->DailyRefresh : state::State::Refresh::Off;
     next.FollowsMonth = request.Inputs.has_value() || request.KeptInputsUnread;
     // the desktop is pointed at the images right after
@@ -175,55 +283,109 @@ state::State NextState(const month::SetRequest& request, const desktops::Route& 
 }
 
 // After the desktop refused the new images: where it may already name them, the previous ones
-// are put back the same way, so that it never names a missing file. Gives the sentence to add.
+// are put back the same way. What the desktop names then decides what stays: an image it may
+// show is kept, with the pending state that names it, and one it shows nowhere goes. Gives the
+// sentence to add, which says what the desktop shows.
 std::string Undo(const desktops::Route& route, const Before& before, state::PendingSet& pending,
                  const state::State& next, const desktops::SetFailure& failure) {
     if (!failure.Touched())
         return "";
-    if (!before.Last || before.Last->Desktop != route.Name) {
-        pending.Keep();
+    const bool previous = before.Last && before.Last->Desktop == route.Name;
+    std::string putBackFailed;
+    if (previous) {
+        try {
+            desktops::SetBackground(route, before.Last->Shown());
+            return "; the previous background was put back";
+        } catch (const std::exception& again) {
+            putBackFailed = again.what();
+        }
+    } else {
         try {
             desktops::PutBackPictureOptions(route, next.UsersOptions);
         } catch (const std::exception&) {
-            // the images stay, and the sentence says where
+            // what the desktop shows is said below
         }
-        return "; the new image stays at " + next.Image + ", which the desktop may show";
     }
+    std::vector<std::string> ours = next.Images();
+    if (previous) {
+        const std::vector<std::string> earlier = before.Last->Images();
+        ours.insert(ours.end(), earlier.begin(), earlier.end());
+    }
+    std::optional<std::vector<std::optional<std::string>>> named;
     try {
-        desktops::SetBackground(route, before.Last->Shown());
-    } catch (const std::exception& again) {
-        pending.Keep();
-        return "; the previous background could not be put back either (" +
-               std::string(again.what()) + "), so the new image stays at " + next.Image;
+        named = desktops::NamedImages(route, next.Shown(), ours);
+    } catch (const std::exception&) {
+        // not known: the new image may be shown
     }
-    return "; the previous background was put back";
+    const std::vector<std::string> fresh = next.Images();
+    const auto isNew = [&](const std::optional<std::string>& image) {
+        return image && std::ranges::find(fresh, *image) != fresh.end();
+    };
+    const std::string putBack =
+        putBackFailed.empty() ? ""
+                              : " (the previous one could not be put back: " + putBackFailed + ")";
+    if (named && std::ranges::none_of(*named, isNew)) {
+        const bool previousShown = previous && std::ranges::all_of(*named, [](const auto& image) {
+                                       return image.has_value();
+                                   });
+        return previousShown ? "; the desktop shows the previous background again" + putBack
+                             : "; the desktop shows what it showed before" + putBack;
+    }
+    pending.Keep();
+    if (named && std::ranges::all_of(*named, isNew))
+        return "; the desktop shows the new image " + next.Image + ", which is kept" + putBack;
+    if (named)
+        return "; the desktop shows the new image " + next.Image +
+               " in some of its settings and another picture in others; the new image is kept" +
+               putBack;
+    return "; the new image stays at " + next.Image + ", which the desktop may show" + putBack;
+}
+
+std::string RunTooLong() {
+    return "The run did not end within " + std::to_string(protocol::OneRun.count()) +
+           " seconds, and is stopped";
 }
 
 } // namespace
 
-void SetPageAsBackground(const month::SetRequest& request, const desktops::Route& route,
+void SetPageAsBackground(const month::SetRequest& given, const desktops::Route& route,
                          const platform::Environment& environment,
                          const protocol::StatusFunction& status) {
     // 1. Everything that can be checked is checked before anything is changed; one run at a time.
     const state::Places places = state::Places::For(environment);
-    Check(request, places);
-    const state::RunLock lock(places.LockFile(), protocol::LockPatience,
-                              [&] { status(state::RunLock::WaitingLine); });
+    Check(given, places);
+    const state::RunLock lock(
+        places.LockFile(), protocol::LockPatience, [&] { status(state::RunLock::WaitingLine); },
+        protocol::LockHeldAtMost);
+    // Ended before the lock's keeper lets the lock go, whatever holds the run up.
+    const process::Deadline wholeRun(protocol::OneRun, RunTooLong());
 
-    // 2. What the desktop may show now. A refresh stops where the user chose another background.
-    const Before before = ReadBefore(places, status);
-    if (request.Refresh && before.Last &&
-        desktops::ChangedOnTheDesktop(route, before.Last->Shown())) {
+    // 2. What the desktop may show now: what runs cut short left is settled first. A refresh
+    // stops where the user chose another background.
+    Before before = ReadBefore(places, status);
+    const std::optional<state::State> last = before.Last;
+    const bool usersChoice =
+        SettleWhatTheDesktopShows(route, places, given.Refresh, before, status);
+    if (given.Refresh && before.Last && usersChoice) {
         refresh::StopForTheUsersChoice(*before.Last, route, places, environment, status);
         return;
     }
     if (!before.Damaged)
         state::RemoveImagesExcept(places.ImageFolder, before.Images());
+    // The last page set again: a set completed above set a page of its own, the one to show.
+    month::SetRequest request = given;
+    if (request.FromState && before.Last != last) {
+        const month::SetRequest completed =
+            refresh::RefreshRequest(*before.Last, environment, status);
+        request.Page = completed.Page;
+        request.Inputs = completed.Inputs;
+        request.KeptInputsUnread = completed.KeptInputsUnread;
+    }
 
     // 3. The page: the month's is written, its calendars read, while the engine starts; then it
     // is drawn for each screen, the engine started once.
     const Drawing drawing(*route.Desktops, request.Screens);
-    const std::string usersOptions = UsersOptions(route, before);
+    const UsersBackground users = UsersOwn(route, before, places);
     std::future<month::ShownPage> page =
         std::async(std::launch::async, [&] { return month::PageToShow(request, places, status); });
     const render::Rendering rendering =
@@ -238,7 +400,7 @@ void SetPageAsBackground(const month::SetRequest& request, const desktops::Route
         paths.push_back(state::ReserveImagePath(places.ImageFolder));
     }
     const QByteArray thumbnail = drawing.Thumbnail(rendering);
-    const state::State next = NextState(request, route, before, paths, usersOptions);
+    const state::State next = NextState(request, route, before, paths, users);
     std::vector<QByteArray> pngs;
     for (auto& png : encoding)
         pngs.push_back(png.get());
@@ -259,7 +421,7 @@ void SetPageAsBackground(const month::SetRequest& request, const desktops::Route
     // 6. The desktop shows the new images: from here on nothing is a failure. A state that
     // cannot be kept stays pending, and the next run keeps the images it names.
     try {
-        pending.Commit(before.PendingFiles);
+        pending.Commit(before.PendingFiles());
         std::vector<fs::path> kept = before.Images();
         kept.insert(kept.end(), paths.begin(), paths.end());
         state::RemoveImagesExcept(places.ImageFolder, kept);

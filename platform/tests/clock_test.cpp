@@ -1,11 +1,9 @@
 #include "platform/clock.h"
 
-#include "testing/environment_guard.h"
+#include "testing/local_zone.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,25 +11,6 @@ namespace dayvane::platform {
 namespace {
 
 using namespace std::chrono;
-
-// The local time zone, set for one test and put back after it.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) {
-        guard_.emplace();
-        guard_->Set("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        guard_.reset();
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-private:
-    std::optional<test::EnvironmentGuard> guard_;
-};
 
 struct TodayCase {
     const char* Zone;
@@ -42,7 +21,7 @@ class TodayAt : public testing::TestWithParam<TodayCase> {};
 
 // Half an hour before midnight in Greenwich, at the end of a February: the day is the local one.
 TEST_P(TodayAt, IsTheLocalDateOfTheFixedTime) {
-    const LocalZone zone(GetParam().Zone);
+    const test::LocalZone zone(GetParam().Zone);
     const auto fixed = sys_days(2001y / February / 28) + 23h + 30min;
     {
         const FixedClock clock(fixed);

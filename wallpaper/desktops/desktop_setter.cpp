@@ -5,6 +5,8 @@
 #include "wallpaper/process/child_process.h"
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace dayvane::wallpaper::desktops {
 
 namespace {
@@ -45,6 +47,56 @@ std::optional<bool> ShowsImage(const Route& route, const screens::Backdrop& back
             return false;
     }
     return true;
+}
+
+std::optional<std::vector<std::optional<std::string>>>
+NamedImages(const Route& route, const screens::Backdrop& backdrop,
+            const std::vector<std::string>& images) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr)
+        return std::nullopt;
+    std::vector<std::optional<std::string>> named;
+    for (const ReadBackCommand& command : family.ReadBack(backdrop, ProbeOutput(family))) {
+        const std::string shown = WithoutTrailingBlanks(process::RunCommand(command.Asks));
+        const auto found = std::ranges::find_if(
+            images, [&](const std::string& image) { return family.Names(shown, image); });
+        named.push_back(found == images.end() ? std::nullopt : std::optional(*found));
+    }
+    return named;
+}
+
+std::optional<std::vector<std::string>> ShownPictures(const Route& route,
+                                                      const screens::Backdrop& backdrop) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr || family.PutShown == nullptr)
+        return std::nullopt;
+    std::vector<std::string> shown;
+    for (const ReadBackCommand& command : family.ReadBack(backdrop, ProbeOutput(family)))
+        shown.push_back(WithoutTrailingBlanks(process::RunCommand(command.Asks)));
+    return shown;
+}
+
+void PutPictures(const Route& route, const screens::Backdrop& backdrop,
+                 const std::vector<std::string>& shown) {
+    const Family& family = *route.Desktops;
+    if (family.ReadBack == nullptr || family.PutShown == nullptr)
+        return;
+    const std::vector<ReadBackCommand> settings = family.ReadBack(backdrop, ProbeOutput(family));
+    for (std::size_t n = 0; n < settings.size() && n < shown.size(); ++n) {
+        if (!shown[n].empty())
+            process::RunCommand(family.PutShown(settings[n], shown[n]));
+    }
+}
+
+bool NamesAny(const Route& route, const std::string& shown,
+              const std::vector<std::string>& images) {
+    return std::ranges::any_of(
+        images, [&](const std::string& image) { return route.Desktops->Names(shown, image); });
+}
+
+std::string FileShown(const Route& route, const std::string& shown) {
+    const Family& family = *route.Desktops;
+    return family.FileShown != nullptr ? family.FileShown(shown) : std::string();
 }
 
 bool ChangedOnTheDesktop(const Route& route, const screens::Backdrop& backdrop) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace dayvane::wallpaper::desktops {
 
@@ -32,6 +33,31 @@ std::optional<std::string> SetBackground(const Route& route, const screens::Back
 // Whether the desktop shows the backdrop now, read back through its own tool; nothing where the
 // desktop cannot be read back. Raises std::runtime_error when the tool fails.
 std::optional<bool> ShowsImage(const Route& route, const screens::Backdrop& backdrop);
+
+// For each of the desktop's settings that name its picture, read back through its own tool as
+// for `backdrop`: the one of `images` it names, or nothing where it names none of them (a picture
+// of the user's). Nothing where the desktop cannot be read back; raises std::runtime_error when
+// the tool fails.
+std::optional<std::vector<std::optional<std::string>>>
+NamedImages(const Route& route, const screens::Backdrop& backdrop,
+            const std::vector<std::string>& images);
+
+// What each of the desktop's settings that name its picture names now, as the desktop prints it,
+// read back as for `backdrop`; nothing where the desktop cannot be read back. Raises
+// std::runtime_error when the tool fails.
+std::optional<std::vector<std::string>> ShownPictures(const Route& route,
+                                                      const screens::Backdrop& backdrop);
+
+// Gives each of those settings the value `shown` holds for it (as ShownPictures gave it), where
+// it holds one. Raises process::CommandFailure.
+void PutPictures(const Route& route, const screens::Backdrop& backdrop,
+                 const std::vector<std::string>& shown);
+
+// Whether a value ShownPictures gave names one of `images`.
+bool NamesAny(const Route& route, const std::string& shown, const std::vector<std::string>& images);
+
+// The file a value ShownPictures gave names, or nothing where it names no file.
+std::string FileShown(const Route& route, const std::string& shown);
 
 // Whether the user has chosen another background on the desktop since `backdrop`, the last one
 // of ours. A desktop that cannot be read back, or not now, keeps being set.

@@ -44,6 +44,12 @@ struct Family {
                                              const std::string& probeOutput) = nullptr;
     // Whether what a read-back command printed (its trailing blanks taken off) names `image`.
     bool (*Names)(const std::string& shown, const std::string& image) = nullptr;
+    // Where the desktop can be read back, the user's own pictures too: the command that makes a
+    // read-back setting name what one printed (a value as the desktop printed it), and the file
+    // a printed value names, or nothing where it names no file.
+    process::Command (*PutShown)(const ReadBackCommand& setting,
+                                 const std::string& shown) = nullptr;
+    std::string (*FileShown)(const std::string& shown) = nullptr;
     // What is run instead where the desktop refuses Set's commands, if anything: a way that
     // takes less, but takes it.
     std::vector<process::Command> (*Otherwise)(const screens::Backdrop& backdrop) = nullptr;

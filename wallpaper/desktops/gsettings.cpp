@@ -3,6 +3,9 @@
 // it is composed of each screen's at its place and spanned across them.
 #include "wallpaper/desktops/family.h"
 
+#include <cctype>
+#include <string>
+
 namespace dayvane::wallpaper::desktops {
 
 namespace {
@@ -50,6 +53,47 @@ bool NamesUri(const std::string& shown, const std::string& image) {
     return shown == "'" + FileUri(image) + "'";
 }
 
+// A key read back set to what it printed: `set` takes a value as `get` prints it.
+process::Command PutShownKey(const ReadBackCommand& setting, const std::string& shown) {
+    const std::vector<std::string>& get = setting.Asks.Arguments; // get SCHEMA KEY
+    return {"gsettings", {"set", get.at(1), get.at(2), shown}};
+}
+
+// A string as gsettings prints it: 'text', or "text" where it holds a ', a backslash before a
+// quote or a backslash of its own.
+std::string Unquoted(const std::string& shown) {
+    if (shown.size() < 2 || (shown.front() != '\'' && shown.front() != '"') ||
+        shown.back() != shown.front())
+        return {};
+    std::string text;
+    for (std::size_t n = 1; n + 1 < shown.size(); ++n) {
+        if (shown[n] == '\\' && n + 2 < shown.size())
+            ++n;
+        text += shown[n];
+    }
+    return text;
+}
+
+// The file a printed file: URI names, its escapes read.
+std::string FileOfUri(const std::string& shown) {
+    const std::string uri = Unquoted(shown);
+    if (!uri.starts_with("file://"))
+        return {};
+    std::string path;
+    for (std::size_t n = 7; n < uri.size(); ++n) {
+        const auto digit = [&](std::size_t at) {
+            return std::isxdigit(static_cast<unsigned char>(uri[at])) != 0;
+        };
+        if (uri[n] == '%' && n + 2 < uri.size() && digit(n + 1) && digit(n + 2)) {
+            path += static_cast<char>(std::stoi(uri.substr(n + 1, 2), nullptr, 16));
+            n += 2;
+        } else {
+            path += uri[n];
+        }
+    }
+    return path;
+}
+
 } // namespace
 
 const Family Gnome{
@@ -71,6 +115,8 @@ const Family Gnome{
             return commands;
         },
     .Names = NamesUri,
+    .PutShown = PutShownKey,
+    .FileShown = FileOfUri,
     .ReadPlacing = Get(GnomeSchema, Placing),
     .PutPlacing = PutPlacing<GnomeSchema>,
 };
@@ -90,6 +136,8 @@ const Family Cinnamon{
             return std::vector<ReadBackCommand>{Get(CinnamonSchema, "picture-uri", backdrop.Whole)};
         },
     .Names = NamesUri,
+    .PutShown = PutShownKey,
+    .FileShown = FileOfUri,
     .ReadPlacing = Get(CinnamonSchema, Placing),
     .PutPlacing = PutPlacing<CinnamonSchema>,
 };
@@ -111,6 +159,8 @@ const Family Mate{
         },
     .Names = [](const std::string& shown,
                 const std::string& image) { return shown == "'" + image + "'"; },
+    .PutShown = PutShownKey,
+    .FileShown = Unquoted,
     .ReadPlacing = Get(MateSchema, Placing),
     .PutPlacing = PutPlacing<MateSchema>,
 };

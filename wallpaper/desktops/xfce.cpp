@@ -60,6 +60,13 @@ const Family Xfce{
             return commands;
         },
     .Names = [](const std::string& shown, const std::string& image) { return shown == image; },
+    .PutShown =
+        [](const ReadBackCommand& setting, const std::string& shown) {
+            process::Command put = setting.Asks; // xfconf-query -c CHANNEL -p PROPERTY
+            put.Arguments.insert(put.Arguments.end(), {"-s", shown});
+            return put;
+        },
+    .FileShown = [](const std::string& shown) { return shown; },
 };
 
 } // namespace dayvane::wallpaper::desktops

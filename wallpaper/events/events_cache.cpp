@@ -1,12 +1,15 @@
 #include "wallpaper/events/events_cache.h"
 
+#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/regular_file.h"
 #include "platform/saved_file.h"
 #include "wallpaper/events/ical_reader.h"
 #include "wallpaper/events/month_events_text.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +18,7 @@ namespace dayvane::wallpaper::events {
 namespace {
 
 // Names the reading too: what an earlier reader gave a calendar is read anew by this one.
-constexpr std::string_view Signature = "dayvane-events-cache 3\n";
+constexpr std::string_view Signature = "dayvane-events-cache 4\n";
 
 std::string Time(const timespec& time) {
     return std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec);
@@ -38,20 +41,38 @@ std::string Zone() {
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
 }
 
-// Entries: a key, then its month's events.
-std::map<std::string, MonthEvents> Parse(std::string_view text) {
-    std::map<std::string, MonthEvents> entries;
+// What an entry is kept under: the calendar, the month and the zone its times are in.
+std::string EntryId(const std::string& path, int year, int month, const std::string& zone) {
+    return std::to_string(year) + "-" + std::to_string(month) + "\n" + zone + "\n" + path;
+}
+
+bool Number(const std::string& text, std::int64_t& number) {
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && at == text.data() + text.size();
+}
+
+// Entries: an id, the key, when it was read, whether it ran out of time, then its month's events.
+std::map<std::string, EventsCache::Entry> Parse(std::string_view text) {
+    std::map<std::string, EventsCache::Entry> entries;
     if (!text.starts_with(Signature))
         return entries;
     text.remove_prefix(Signature.size());
-    std::string key;
+    std::string id, readAt, slow;
     while (!text.empty()) {
-        MonthEvents month;
-        if (!TakeField(text, key) || !TakeMonthEvents(text, month))
+        EventsCache::Entry entry;
+        if (!TakeField(text, id) || !TakeField(text, entry.Key) || !TakeField(text, readAt) ||
+            !Number(readAt, entry.ReadAt) || !TakeField(text, slow) ||
+            !TakeMonthEvents(text, entry.Events))
             return {};
-        entries[key] = std::move(month);
+        entry.Slow = slow == "1";
+        entries[id] = std::move(entry);
     }
     return entries;
+}
+
+std::int64_t WallClock() {
+    return std::chrono::duration_cast<std::chrono::seconds>(platform::Now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -73,32 +94,31 @@ std::string CalendarKey(const std::string& path, int year, int month) {
     return key;
 }
 
-EventsCache::EventsCache(std::filesystem::path file, CalendarReading reading)
-    : file_(std::move(file)), reading_(std::move(reading)),
+EventsCache::EventsCache(std::filesystem::path file, Clock now)
+    : file_(std::move(file)), now_(now ? std::move(now) : Clock(WallClock)), zone_(Zone()),
       readText_(platform::ReadRegularFile(file_, MaxCacheBytes).Text), kept_(Parse(readText_)) {}
 
-void EventsCache::Read(const std::string& path, int year, int month, MonthEvents& events) {
-    const std::string key = CalendarKey(path, year, month);
-    if (const auto found = kept_.find(key); !key.empty() && found != kept_.end()) {
-        Merge(events, found->second);
-        used_[key] = found->second;
-        return;
-    }
-    MonthEvents read;
-    const bool keep = reading_(path, year, month, read);
-    Merge(events, read);
-    if (key.empty() || !keep)
-        return;
-    used_[key] = std::move(read);
+std::optional<EventsCache::Entry> EventsCache::Find(const std::string& path, int year,
+                                                    int month) const {
+    const auto found = kept_.find(EntryId(path, year, month, zone_));
+    return found == kept_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void EventsCache::Keep(const std::string& path, int year, int month, Entry entry, bool read) {
+    if (read)
+        entry.ReadAt = now_();
+    used_[EntryId(path, year, month, zone_)] = std::move(entry);
+    if (!read)
+        return; // nothing a later run could not find again: kept by Save()
     const auto now = std::chrono::steady_clock::now();
     if (written_ && now - lastWrite_ < std::chrono::seconds(1))
         return; // kept with the next calendar, or by Save()
     written_ = true;
     lastWrite_ = now;
     // Kept at once, beside what was kept before and may yet be used.
-    std::map<std::string, MonthEvents> all = kept_;
-    for (const auto& [usedKey, usedMonth] : used_)
-        all[usedKey] = usedMonth;
+    std::map<std::string, Entry> all = kept_;
+    for (const auto& [id, used] : used_)
+        all[id] = used;
     Write(all);
 }
 
@@ -106,15 +126,18 @@ void EventsCache::Save() {
     Write(used_);
 }
 
-void EventsCache::Write(const std::map<std::string, MonthEvents>& entries) {
+void EventsCache::Write(const std::map<std::string, Entry>& entries) {
     std::string text(Signature);
-    for (const auto& [key, month] : entries) {
-        std::string entry;
-        AppendField(entry, key);
-        AppendMonthEvents(entry, month);
+    for (const auto& [id, entry] : entries) {
+        std::string kept;
+        AppendField(kept, id);
+        AppendField(kept, entry.Key);
+        AppendField(kept, std::to_string(entry.ReadAt));
+        AppendField(kept, entry.Slow ? "1" : "0");
+        AppendMonthEvents(kept, entry.Events);
         // What would not be read back is not written: such a calendar is read each time.
-        if (text.size() + entry.size() <= MaxCacheBytes)
-            text += entry;
+        if (text.size() + kept.size() <= MaxCacheBytes)
+            text += kept;
     }
     if (text == readText_)
         return;

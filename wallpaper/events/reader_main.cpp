@@ -1,14 +1,20 @@
 // dayvane-calendar-reader: reads one calendar file or folder for a month and writes its events,
 // as the events cache keeps them, to its output. The companion runs it for each calendar, so
-// that a calendar that crashes or exhausts its reader takes only its own reading down.
-//   dayvane-calendar-reader PATH YEAR MONTH
+// that a calendar that crashes or exhausts its reader takes only its own reading down, and one on
+// a file system that stops answering holds up only its reader. With --key-first (as the companion
+// runs it), it first says the calendar's key, and reads the calendar only once its caller says so
+// on its input: an unchanged calendar is not read again.
+//   dayvane-calendar-reader [--key-first] PATH YEAR MONTH
 #include "wallpaper/events/calendar_reader.h"
+#include "wallpaper/events/events_cache.h"
 #include "wallpaper/events/ical_reader.h"
 #include "wallpaper/events/month_events_text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,8 +46,13 @@ bool WriteAll(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool keyFirst = argc > 1 && std::string_view(argv[1]) == ReaderKeyFirst;
+    if (keyFirst) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: dayvane-calendar-reader PATH YEAR MONTH\n");
+        std::fprintf(stderr, "usage: dayvane-calendar-reader [--key-first] PATH YEAR MONTH\n");
         return ReaderUsage;
     }
     const int year = std::atoi(argv[2]), month = std::atoi(argv[3]);
@@ -49,6 +60,19 @@ int main(int argc, char** argv) {
         return ReaderUsage;
     Limit();
     try {
+        if (keyFirst) {
+            std::string key;
+            AppendField(key, CalendarKey(argv[1], year, month));
+            if (!WriteAll(key))
+                return 1;
+            char go = 0;
+            ssize_t got = 0;
+            do {
+                got = read(STDIN_FILENO, &go, 1);
+            } while (got < 0 && errno == EINTR);
+            if (got != 1 || go != ReaderGoOn)
+                return 0; // what its caller keeps stands
+        }
         MonthEvents events;
         ReadCalendar(argv[1], year, month, events);
         std::string text;

@@ -7,6 +7,7 @@
 #include "platform/runtime_error.h"
 #include "platform/saved_file.h"
 #include "wallpaper/events/calendar_reader.h"
+#include "wallpaper/events/calendars.h"
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/events_cache.h"
 #include "wallpaper/protocol/protocol.h"
@@ -36,26 +37,23 @@ std::string NamedFrom(const std::string& image, const QString& setPage) {
     return QFileInfo(setPage).absoluteDir().absoluteFilePath(name).toLocal8Bit().toStdString();
 }
 
-// Each calendar read by the reader beside this program, within its own time and what is left of
-// all calendars' time.
-events::CalendarReading ReadingApart() {
+// The calendars' events of the month of `day`, each calendar read by the reader beside this
+// program within its own time and all of them within theirs, so many at once.
+events::MonthEvents ReadEvents(const QStringList& sources, QDate day, const state::Places& places) {
     const std::string reader = platform::BesideThisProgram("dayvane-calendar-reader");
-    const auto started = std::chrono::steady_clock::now();
-    return [reader, started](const std::string& path, int year, int month,
-                             events::MonthEvents& events) {
-        using std::chrono::milliseconds;
-        const auto left = std::chrono::duration_cast<milliseconds>(
-            protocol::CalendarsDeadline - (std::chrono::steady_clock::now() - started));
-        if (left.count() <= 0) {
-            events.Problems.push_back(
-                "The calendar " + path + " was not read: the calendars before it took all of " +
-                std::to_string(protocol::CalendarsDeadline.count()) + " seconds there are");
-            return false;
-        }
-        return events::ReadCalendarApart(reader, path, year, month,
-                                         std::min<milliseconds>(protocol::CalendarDeadline, left),
-                                         events);
-    };
+    events::EventsCache cache(places.EventsCache);
+    std::vector<std::string> paths;
+    for (const QString& source : sources)
+        paths.push_back(source.toStdString());
+    const events::MonthEvents read = events::ReadCalendars(
+        paths, day.year(), day.month(), cache,
+        [&](const std::string& path, int year, int month, std::chrono::milliseconds time,
+            const std::string& keptKey) {
+            return events::AskReader(reader, path, year, month, time, keptKey);
+        },
+        {protocol::CalendarDeadline, protocol::CalendarsDeadline, protocol::CalendarReadersAtOnce});
+    cache.Save();
+    return read;
 }
 
 // The days of the month that have events.
@@ -73,11 +71,7 @@ QList<int> DaysWithEvents(const events::MonthEvents& month) {
 calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStringList& sources,
                                     QDate day, const state::Places& places,
                                     const protocol::StatusFunction& status, QList<int>& eventDays) {
-    events::EventsCache cache(places.EventsCache, ReadingApart());
-    events::MonthEvents month;
-    for (const QString& source : sources)
-        cache.Read(source.toStdString(), day.year(), day.month(), month);
-    cache.Save();
+    const events::MonthEvents month = ReadEvents(sources, day, places);
     for (const std::string& problem : month.Problems)
         status(protocol::Warning(QString::fromStdString(problem)));
     for (int n = calendar::DayMessages::FirstDay; n <= calendar::DayMessages::LastDay; ++n)

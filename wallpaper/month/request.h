@@ -31,6 +31,9 @@ struct SetRequest {
     bool KeptInputsUnread = false;
     // A run of the daily refresh: a background the user chose since on the desktop wins.
     bool Refresh = false;
+    // The last set's page again (the refresh, the way back): where a set cut off after the
+    // desktop took its image is completed first, the page it set is the one shown.
+    bool FromState = false;
     // Today's message and events on the picture, and the calendars the events come from.
     bool ShowToday = true;
     QStringList Calendars;

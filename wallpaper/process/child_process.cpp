@@ -3,6 +3,9 @@
 #include "platform/environment.h"
 #include "wallpaper/protocol/protocol.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QString>
@@ -44,6 +47,21 @@ QString Readable(const QString& said) {
         text = text.left(cut > 0 ? cut : Most) + "\u2026";
     }
     return text;
+}
+
+// What a tool that says nothing on its error output printed on its output instead: swaymsg
+// answers with JSON, each command's result an object whose "error" says what went wrong.
+QString ComplaintOnOutput(const QByteArray& output) {
+    const QJsonDocument answer = QJsonDocument::fromJson(output);
+    if (answer.isNull())
+        return Readable(QString::fromLocal8Bit(output));
+    QStringList errors;
+    for (const QJsonValue& result :
+         answer.isArray() ? answer.array() : QJsonArray{answer.object()}) {
+        if (const QString error = result.toObject().value("error").toString(); !error.isEmpty())
+            errors << error;
+    }
+    return Readable(errors.join('\n'));
 }
 
 } // namespace
@@ -95,7 +113,9 @@ std::string RunCommand(const Command& command) {
         throw Failure(command, "crashed", false);
     qCDebug(processLog) << command.Program.c_str() << "ended with code" << process.exitCode();
     if (process.exitCode() != 0) {
-        const QString complaint = Readable(QString::fromLocal8Bit(process.readAllStandardError()));
+        QString complaint = Readable(QString::fromLocal8Bit(process.readAllStandardError()));
+        if (complaint.isEmpty())
+            complaint = ComplaintOnOutput(process.readAllStandardOutput());
         throw Failure(command, complaint.isEmpty()
                                    ? QString("failed with code %1").arg(process.exitCode())
                                    : "failed: " + complaint);

@@ -52,15 +52,21 @@ constexpr seconds PortalDeadline{120};
 constexpr seconds ToolDeadline{30};
 // The window writes the inputs it hands over at once, and closes.
 constexpr seconds InputsDeadline{10};
-// Each calendar shown is read within its own time, and all of them within theirs.
+// Each calendar shown is read within its own time, and all of them within theirs, so many at
+// once: a calendar that hangs holds up one reader, never the others.
 constexpr seconds CalendarDeadline{10};
 constexpr seconds CalendarsDeadline{30};
+constexpr std::size_t CalendarReadersAtOnce = 4;
 // The longest a run takes when nothing hangs, with room for a few tools that do.
 constexpr seconds OneRun{270};
 static_assert(CalendarsDeadline + RenderDeadline + EngineTeardownDeadline + PortalDeadline +
                   2 * ToolDeadline <=
               OneRun);
-constexpr seconds LockPatience = OneRun;
+// A run that holds the run lock is ended once it has held it for OneRun, whatever holds it up;
+// the lock's keeper lets the lock go a moment later, even where the run cannot end (a thread of it
+// stuck in the kernel), and a run waits for another no longer than that.
+constexpr seconds LockHeldAtMost = OneRun + seconds(5);
+constexpr seconds LockPatience = LockHeldAtMost + seconds(5);
 constexpr seconds WindowPatience = LockPatience + OneRun + seconds(30);
 
 } // namespace dayvane::wallpaper::protocol

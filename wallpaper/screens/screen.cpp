@@ -105,6 +105,21 @@ std::vector<Screen> SpanParts(const std::vector<Screen>& screens) {
     return parts;
 }
 
+void CheckAsARealLayout(const std::vector<Screen>& screens) {
+    double all = 0;
+    for (const Screen& screen : screens) {
+        const double pixels = screen.Width * screen.Scale * screen.Height * screen.Scale;
+        if (pixels > MaxRealScreenPixels)
+            throw std::runtime_error("The screen " + screen.Name +
+                                     " of the last set holds more "
+                                     "pixels than any screen there is (at most 7680x4320)");
+        all += pixels;
+    }
+    if (all > MaxRealLayoutPixels)
+        throw std::runtime_error("The screens of the last set hold more pixels than any desktop's "
+                                 "(at most four screens of 7680x4320)");
+}
+
 void CheckDrawable(const std::vector<Screen>& screens, bool spanned) {
     if (screens.empty() || screens.size() > MaxScreens)
         throw std::runtime_error("The background can be rendered for 1 to " +

@@ -61,6 +61,17 @@ Screen SpanOf(const std::vector<Screen>& screens);
 // smaller ones drawn over the larger. A part has its group's largest scale and no name.
 std::vector<Screen> SpanParts(const std::vector<Screen>& screens);
 
+// The largest layout real desktops have: four screens of 8K (7680 x 4320 device pixels). A set's
+// memory grows with its largest screen's pixels above all; screens that come from a state rather
+// than the running session are held to this layout, so that a forged state cannot make a set take
+// more than the largest real one does.
+constexpr double MaxRealScreenPixels = 7680.0 * 4320;
+constexpr double MaxRealLayoutPixels = 4 * MaxRealScreenPixels;
+
+// Raises std::runtime_error where a screen holds more device pixels than MaxRealScreenPixels, or
+// all of them more than MaxRealLayoutPixels.
+void CheckAsARealLayout(const std::vector<Screen>& screens);
+
 // Raises std::runtime_error where the screens cannot be drawn: there is none, or more than
 // MaxScreens; one lies beyond MaxPlace, or is too large or too small, or, where `spanned`, each at
 // the span's scale or the span itself would be; or all of them hold more pixels than the

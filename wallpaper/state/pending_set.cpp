@@ -18,7 +18,28 @@ void Remove(const fs::path& file) noexcept {
     fs::remove(file, ignored);
 }
 
+// The kept inputs after a set: its own where it has them; none where it does not follow the
+// month; those kept before where it follows the month without inputs of its own.
+void KeepTheInputsOf(const Places& places, const fs::path& inputs, bool own, bool followsMonth) {
+    if (own)
+        platform::MoveInPlace(inputs, places.InputsFile(), "keep the page's inputs in");
+    else if (!followsMonth)
+        Remove(places.InputsFile());
+}
+
 } // namespace
+
+void CompletePending(const Places& places, const fs::path& pending, const State& state) {
+    std::error_code ignored;
+    KeepTheInputsOf(places, Places::InputsOf(pending),
+                    fs::exists(Places::InputsOf(pending), ignored), state.FollowsMonth);
+    platform::MoveInPlace(pending, places.StateFile, "replace the state file");
+}
+
+void DropPending(const fs::path& pending) noexcept {
+    Remove(pending);
+    Remove(Places::InputsOf(pending));
+}
 
 PendingSet::PendingSet(const Places& places, const State& next,
                        const std::optional<calendar::GenerateInputs>& inputs,
@@ -49,16 +70,10 @@ PendingSet::~PendingSet() {
 void PendingSet::Commit(const std::vector<fs::path>& earlierPending) {
     settled_ = true;
     // Both are on disk for good already: each takes its place by a rename.
-    if (inputs_)
-        platform::MoveInPlace(Places::InputsOf(pending_), places_.InputsFile(),
-                              "keep the page's inputs in");
-    else if (!next_.FollowsMonth)
-        state::Remove(places_.InputsFile());
+    KeepTheInputsOf(places_, Places::InputsOf(pending_), inputs_.has_value(), next_.FollowsMonth);
     platform::MoveInPlace(pending_, places_.StateFile, "replace the state file");
-    for (const fs::path& earlier : earlierPending) {
-        state::Remove(earlier);
-        state::Remove(Places::InputsOf(earlier));
-    }
+    for (const fs::path& earlier : earlierPending)
+        DropPending(earlier);
 }
 
 void PendingSet::Remove() const noexcept {

@@ -46,4 +46,14 @@ private:
     bool settled_ = false;
 };
 
+// A set cut off after the desktop took its image and before its state was kept, at `pending`: its
+// state and inputs become the kept ones, as Commit would have made them. Raises
+// platform::FileError when the state cannot be kept.
+void CompletePending(const Places& places, const std::filesystem::path& pending,
+                     const State& state);
+
+// A set cut off before the desktop took its image: its pending state and inputs go; its images go
+// with the next RemoveImagesExcept that does not keep them.
+void DropPending(const std::filesystem::path& pending) noexcept;
+
 } // namespace dayvane::wallpaper::state

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 
 namespace dayvane::wallpaper::state {
 
@@ -19,7 +21,6 @@ namespace {
 
 // A few lines for each calendar; far more than anyone lists.
 constexpr std::size_t MaxSettingsBytes = 1024 * 1024;
-constexpr int MaxCalendars = 1000;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -43,6 +44,10 @@ void BackgroundSettings::SetShown(const QString& path, bool shown) {
             return;
         }
     }
+    if (Calendars.size() >= MaxCalendars)
+        throw TooManyCalendars("A list holds at most " + std::to_string(MaxCalendars) +
+                               " calendars: " + path.toStdString() +
+                               " is not added; remove one first");
     Calendars.push_back({path, shown});
 }
 
@@ -59,7 +64,8 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
     const std::filesystem::path file = BackgroundSettingsFile(environment);
     const auto broken = [&](const std::string& why) {
         return BrokenSettings("The settings file " + file.string() + " cannot be read (" + why +
-                              "); the defaults are shown until you save");
+                              "); the defaults are shown until your next change, which keeps "
+                              "that file aside and saves your choices anew");
     };
     // Read as the companion's other files are: a pipe or a device under the name never holds a
     // run or the window up, and a huge file is not read.
@@ -90,9 +96,20 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
     settings.ReadableText = stored.value("ReadableText", true).toBool();
     settings.CoverScreen = stored.value("CoverScreen", true).toBool();
     settings.Marks = stored.value("Marks", true).toBool();
+    // A list whose count is gone, or says less than it holds, was cut off: its calendars are
+    // said to be lost, never dropped without a word.
+    stored.beginGroup("Calendars");
+    const QStringList entries = stored.childGroups();
+    stored.endGroup();
     const int count = stored.beginReadArray("Calendars");
     if (count > MaxCalendars)
         throw broken("it lists more than " + std::to_string(MaxCalendars) + " calendars");
+    if (std::ranges::any_of(entries, [&](const QString& entry) {
+            bool number = false;
+            const int index = entry.toInt(&number);
+            return number && index > count;
+        }))
+        throw broken("its list of calendars is cut off");
     for (int n = 0; n < count; ++n) {
         stored.setArrayIndex(n);
         const QString path = stored.value("Path").toString();
@@ -105,6 +122,10 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
 
 void SaveBackgroundSettings(const platform::Environment& environment,
                             const BackgroundSettings& settings) {
+    if (settings.Calendars.size() > MaxCalendars)
+        throw TooManyCalendars("A list holds at most " + std::to_string(MaxCalendars) +
+                               " calendars; " + std::to_string(settings.Calendars.size()) +
+                               " are not saved");
     const std::filesystem::path file = BackgroundSettingsFile(environment);
     platform::MakeFolders(file.parent_path());
     // QSettings writes the text, beside the file; the careful save puts it in place.
@@ -139,6 +160,19 @@ void SaveBackgroundSettings(const platform::Environment& environment,
     platform::SaveFile(file,
                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                        "write the settings file", platform::Readers::OwnerOnly);
+}
+
+std::filesystem::path KeepBrokenSettingsAside(const platform::Environment& environment) {
+    const std::filesystem::path file = BackgroundSettingsFile(environment);
+    for (int n = 1;; ++n) {
+        const std::filesystem::path aside =
+            file.string() + ".unread" + (n == 1 ? "" : "-" + std::to_string(n));
+        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST || n >= 1000)
+            throw platform::FileError("keep the settings file that cannot be read aside", file,
+                                      errno);
+    }
 }
 
 QList<FoundCalendar> FoundCalendars(const platform::Environment& environment) {

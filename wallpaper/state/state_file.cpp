@@ -115,6 +115,8 @@ std::optional<State> ReadState(const fs::path& file) {
             state.Screens.back().Image = value;
         } else if (key == "users-options")
             state.UsersOptions = value;
+        else if (key == "users-picture")
+            state.UsersPictures.push_back(value);
         else if (key == "timer")
             state.DailyRefresh = value == "enabled"        ? State::Refresh::On
                                  : value == "no-manager"   ? State::Refresh::NoManager
@@ -148,6 +150,8 @@ void WriteState(const fs::path& file, const State& state) {
         values.push_back(&screen.Where.Name);
         values.push_back(&screen.Image);
     }
+    for (const std::string& picture : state.UsersPictures)
+        values.push_back(&picture);
     for (const std::string* value : values) {
         if (value->find('\n') != std::string::npos)
             throw std::runtime_error("A name with a line break cannot be kept: " + *value);
@@ -158,6 +162,8 @@ void WriteState(const fs::path& file, const State& state) {
         text << "\nscreen=" << ScreenLine(screen.Where) << "\nscreen-image=" << screen.Image;
     if (!state.UsersOptions.empty())
         text << "\nusers-options=" << state.UsersOptions;
+    for (const std::string& picture : state.UsersPictures)
+        text << "\nusers-picture=" << picture;
     text << "\ntimer="
          << (state.DailyRefresh == State::Refresh::On            ? "enabled"
              : state.DailyRefresh == State::Refresh::NoManager   ? "no-manager"

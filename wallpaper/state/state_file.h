@@ -27,6 +27,10 @@ struct State {
     // How the desktop placed its picture before our first set, where the set changes it (to
     // span one image across the screens), to be put back once ours is no longer shown.
     std::string UsersOptions;
+    // What each of the desktop's picture settings named, as the desktop printed it, where it can
+    // be read back: before our first set, or as the user chose since; empty where one named an
+    // image of ours. What `--stop` puts back, and what the windows show as the user's own.
+    std::vector<std::string> UsersPictures;
     // The daily refresh: off (never started, or stopped), on, waiting for the user's service
     // manager, which did not answer when it was to be started, or stopped because the user chose
     // another background on the desktop.

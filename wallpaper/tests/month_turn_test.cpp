@@ -7,6 +7,7 @@
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/state_file.h"
 #include "wallpaper/tests/companion.h"
+#include "wallpaper/tests/hung_share.h"
 #include "wallpaper/tests/page_pixels.h"
 
 #include <QImage>
@@ -307,6 +308,43 @@ TEST(CalendarEvents, ACalendarThatCannotBeReadIsSaidAndTheOthersShown) {
     EXPECT_EQ(
         QImage(QString::fromStdString(wallpaper::state::ReadState(session.StateFile())->Image)),
         expected("Dentist<BR>"));
+}
+
+// A calendar on a file system that stops answering (a share whose host went away, which no
+// signal frees a process from): each run sets the background within its time all the same, the
+// other calendars shown and that one said, and none waits for a run before it.
+TEST(CalendarEvents, OnAShareThatStopsAnsweringHoldNoRunUp) {
+    const HungShare share;
+    if (!share.Mounted())
+        GTEST_SKIP() << "No file system that stops answering can be made here: " << share.Why();
+    PageSession given(Month::March, 2027);
+    given.Write();
+    const CompanionSession& session = given.Session;
+    const fs::path hung = share.Path() / "calendar.ics";
+    WriteBytes(session.Path() / "good.ics", Events(Event("g", "Dentist")));
+    ShowCalendars(session, {hung, session.Path() / "good.ics"});
+    calendar::GenerateInputs page = InputsFor(Month::March, 2027, session.Path() / "e.html");
+    page.Messages.Append(15, "Dentist<BR>");
+    Write(page);
+    const QImage expected = Rendered(session, page.Settings.DestinationText, "2027-03-15");
+
+    for (const char* run : {"set", "refresh"}) {
+        const CompanionRun done =
+            run == std::string("set")
+                ? session.Run({"--inputs", given.InputsFile(), "--size", "1024x768", "--today",
+                               "2027-03-15", given.Page()})
+                : session.Run({"--refresh", "--size", "1024x768", "--today", "2027-03-15"});
+
+        ASSERT_EQ(done.ExitCode, 0) << run << ": " << done.Errors.toStdString();
+        EXPECT_FALSE(done.Output.contains("Waiting for another run")) << run;
+        EXPECT_TRUE(done.Output.contains("The calendar " + Text(hung) +
+                                         " takes longer than 10 seconds to read, and is left out"))
+            << run << ": " << done.Output.toStdString();
+        EXPECT_EQ(
+            QImage(QString::fromStdString(wallpaper::state::ReadState(session.StateFile())->Image)),
+            expected)
+            << run;
+    }
 }
 
 // A busy day on the picture: the message never runs off the screen, and a last line counts

@@ -1,5 +1,7 @@
 // dayvane-wallpaper --output: the page as the engine draws it, script run, at the right size.
+#include "calendar/generate_command.h"
 #include "calendar/month_layout.h"
+#include "calendar/progress_bar.h"
 #include "wallpaper/tests/companion.h"
 #include "wallpaper/tests/page_pixels.h"
 
@@ -10,6 +12,7 @@
 namespace dayvane::test {
 namespace {
 
+namespace fs = std::filesystem;
 using calendar::Month;
 
 struct RenderCase {
@@ -69,6 +72,53 @@ TEST(Render, TakesThePrimaryScreensSizeInDevicePixels) {
             {"--output", image, QString::fromStdString(session.WritePage(Month::May, 2015))});
         ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
         EXPECT_EQ(QImage(image).size(), QSize(800, 600) * scale) << "at scale " << scale;
+    }
+}
+
+// A landscape picture behind a portrait screen covers it, centred and cropped, as a desktop's
+// picture does; the page's own tiling, which repeats it with a seam, is kept where the user turns
+// the option off.
+TEST(Render, ThePictureCoversAPortraitScreen) {
+    for (const bool cover : {true, false}) {
+        CompanionSession session;
+        session.UseScreen(1080, 1920, 1);
+        QImage picture(1920, 1080, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            const int red = 255 * y / (picture.height() - 1);
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(red, 0, 255 - red));
+        }
+        const fs::path file = session.Path() / "picture.png";
+        picture.save(Text(file));
+        calendar::CalendarSettings settings;
+        settings.DestinationText = (session.Path() / "page.html").string();
+        settings.YearText = "2015";
+        settings.MonthIndex = Month::May;
+        settings.BackgroundImage = file.string();
+        calendar::ProgressRange bar;
+        const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2015};
+        calendar::Generate(settings, {}, {bar, [](const auto&, const auto&) {}, dates});
+        fs::create_directories(session.Path() / "config" / "dayvane");
+        WriteBytes(session.Path() / "config" / "dayvane" / "background.conf",
+                   std::string("[General]\nCoverScreen=") + (cover ? "true" : "false") + "\n");
+        const QString image = Text(session.Path() / "out.png");
+
+        const CompanionRun run = session.Run(
+            {"--output", image, "--today", "2015-05-10", Text(settings.DestinationText)});
+
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        const QImage shown(image);
+        ASSERT_EQ(shown.size(), QSize(1080, 1920));
+        // At the right edge, beside every text: the picture's red grows downwards throughout,
+        // or starts again below its own height.
+        const auto red = [&](int y) { return qRed(shown.pixel(1075, y)); };
+        if (cover) {
+            EXPECT_LE(std::abs(red(1081) - red(1079)), 4);
+            EXPECT_GT(red(1915), 240);
+            EXPECT_LT(red(4), 15);
+        } else {
+            EXPECT_GT(red(1079) - red(1081), 200) << "the tiles meet at 1080";
+        }
     }
 }
 

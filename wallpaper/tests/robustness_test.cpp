@@ -401,6 +401,31 @@ TEST_F(GnomeKeys, ADamagedStateStopsARefreshAndIsReplacedByASet) {
     EXPECT_EQ(Shown(), StateImage());
 }
 
+// A state's screens stand in for the session's off screen: a forged one larger than any real
+// layout (one screen past 8K, or sixteen of 4096x4096, each its own image) is refused before
+// anything is drawn, so that it cannot make a set take more memory than the largest real layout.
+TEST_F(GnomeKeys, AStatesScreensLargerThanAnyRealLayoutAreNotDrawn) {
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::vector<fs::path> before = session_.Images();
+    session_.AddTool("swaymsg");
+    for (const auto& [screens, count] :
+         {std::pair{"7000x5000@1", 1}, std::pair{"4096x4096@1", 16}, std::pair{"7680x4320@2", 1}}) {
+        std::string state = "page=" + page_.toStdString() +
+                            "\ndesktop=sway\nimage=" + before.front().string() + "\n";
+        for (int n = 0; n < count; ++n)
+            state += "screen=" + std::string(screens) + "+" + std::to_string(n * 4096) + "+0 S" +
+                     std::to_string(n) + "\nscreen-image=" + before.front().string() + "\n";
+        WriteBytes(session_.StateFile(), state + "timer=enabled\nmonth=fixed\n");
+
+        const CompanionRun refresh = session_.Run({"--resume"});
+
+        EXPECT_EQ(refresh.ExitCode, 1) << screens;
+        EXPECT_TRUE(refresh.Errors.contains("of the last set hold"))
+            << refresh.Errors.toStdString();
+        EXPECT_EQ(session_.Images(), before) << screens;
+    }
+}
+
 // A damaged state names nothing, but the desktop may still show one of our images: none goes
 // before a set has succeeded.
 TEST_F(GnomeKeys, ADamagedStateAndAFailedSetLeaveTheShownImage) {

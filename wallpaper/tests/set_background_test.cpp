@@ -7,7 +7,6 @@
 #include "wallpaper/tests/companion.h"
 #include "wallpaper/tests/page_pixels.h"
 
-#include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
@@ -21,7 +20,6 @@
 #include <algorithm>
 #include <map>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace dayvane::test {
@@ -276,20 +274,32 @@ TEST_F(GnomeSession, WithoutAServiceManagerTheRefreshWaitsForLoginUntilOneAnswer
 
 // A picture chosen for the dark style alone is the user's choice too: the light key still names
 // ours, but the refresh stops rather than keep a calendar that no longer moves in dark style.
-TEST_F(GnomeSession, APictureChosenForTheDarkStyleAloneStopsTheRefresh) {
-    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
-    const QString ours = Key("picture-uri");
-    SetKey("picture-uri-dark", "file:///usr/share/backgrounds/night.png");
+// A picture chosen for either style alone is the user's whole background: the other style's key,
+// which named the calendar that no refresh follows any more, gets it too, with their placing.
+TEST_F(GnomeSession, APictureChosenForEitherStyleAloneBecomesTheWholeBackground) {
+    // The calendar set first, then shown again after the user's choice stopped the refresh.
+    for (const auto& [chosen, setting] : std::vector<std::pair<const char*, QString>>{
+             {"picture-uri-dark", page_}, {"picture-uri", "--resume"}}) {
+        SetKey("picture-options", "'centered'");
+        ASSERT_EQ(session_.Run({setting}).ExitCode, 0);
+        ASSERT_EQ(Key("picture-options"), "'zoom'");
+        SetKey(chosen, "file:///usr/share/backgrounds/night.png");
 
-    const CompanionRun refresh = session_.Run({"--refresh"});
+        const CompanionRun refresh = session_.Run({"--refresh"});
 
-    ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
-    EXPECT_TRUE(refresh.Output.contains(
-        "The background was changed on the desktop: the daily refresh is stopped"))
-        << refresh.Output.toStdString();
-    EXPECT_EQ(Key("picture-uri"), ours);
-    EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/night.png'");
-    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+        ASSERT_EQ(refresh.ExitCode, 0) << refresh.Errors.toStdString();
+        EXPECT_TRUE(refresh.Output.contains(
+            "The background was changed on the desktop: the daily refresh is stopped"))
+            << refresh.Output.toStdString();
+        EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/night.png'") << chosen;
+        EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/night.png'") << chosen;
+        EXPECT_EQ(Key("picture-options"), "'centered'") << chosen;
+        const wallpaper::state::State state = StateOf(session_);
+        EXPECT_EQ(state.DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+        EXPECT_EQ(state.UsersPictures,
+                  (std::vector<std::string>{"'file:///usr/share/backgrounds/night.png'",
+                                            "'file:///usr/share/backgrounds/night.png'"}));
+    }
 }
 
 // A background the user picks in the desktop's own settings wins over the refresh.
@@ -400,16 +410,55 @@ TEST_F(GnomeSession, TheUsersOwnPlacingComesBackWithTheirOwnBackground) {
     EXPECT_EQ(Key("picture-uri"), "'file:///usr/share/backgrounds/mine.png'");
 }
 
-TEST_F(GnomeSession, StopLeavesOursSpannedAndGivesTheUsersOwnItsPlacingBack) {
+// --stop puts back the background the user had before the first set: both styles' pictures and
+// the placing, where the pictures are still there.
+TEST_F(GnomeSession, StopPutsBackTheUsersEarlierBackground) {
+    const fs::path light = session_.Path() / "home" / "dunes.png";
+    const fs::path dark = session_.Path() / "home" / "night sky.png";
+    for (const fs::path& picture : {light, dark})
+        WriteBytes(picture, "a picture");
+    const std::string lightUri = "'" + wallpaper::desktops::FileUri(light.string()) + "'";
+    const std::string darkUri = "'" + wallpaper::desktops::FileUri(dark.string()) + "'";
+    SetKey("picture-uri", lightUri.c_str());
+    SetKey("picture-uri-dark", darkUri.c_str());
+    SetKey("picture-options", "'centered'");
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    ASSERT_EQ(session_.Run({"--resume"}).ExitCode, 0); // later sets keep what the first found
+
+    const CompanionRun stop = session_.Run({"--stop"});
+
+    ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
+    EXPECT_TRUE(stop.Output.contains("Your earlier background is back on the desktop"))
+        << stop.Output.toStdString();
+    EXPECT_EQ(Key("picture-uri").toStdString(), lightUri);
+    EXPECT_EQ(Key("picture-uri-dark").toStdString(), darkUri);
+    EXPECT_EQ(Key("picture-options"), "'centered'");
+    // The window shows it as the user's own; the calendar comes back as it did.
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+    ASSERT_EQ(session_.Run({"--resume"}).ExitCode, 0);
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+}
+
+// Where the user's earlier picture is gone, ours stays, placed so that it shows whole, and
+// --stop says so; a picture the user chooses later gets their placing back.
+TEST_F(GnomeSession, StopLeavesOursWhereTheUsersEarlierPictureIsGone) {
+    SetKey("picture-uri", "file:///nowhere/gone.png");
     SetKey("picture-options", "'scaled'");
     UseScreens(session_, TwoScreens);
     ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
-    ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
-    EXPECT_EQ(Key("picture-options"), "'spanned'");
 
+    const CompanionRun stop = session_.Run({"--stop"});
+
+    ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
+    EXPECT_TRUE(stop.Output.contains(
+        "The calendar stays on the desktop, as your earlier picture /nowhere/gone.png is gone"))
+        << stop.Output.toStdString();
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
     SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
     ASSERT_EQ(session_.Run({"--stop"}).ExitCode, 0);
     EXPECT_EQ(Key("picture-options"), "'scaled'");
+    EXPECT_EQ(Key("picture-uri-dark"), "'file:///usr/share/backgrounds/mine.png'");
 }
 
 // A set the desktop refuses once it names the new image puts the previous one back as it was
@@ -432,6 +481,109 @@ TEST_F(GnomeSession, ARefusedSetPutsBackThePreviousImageAndItsPlacing) {
     EXPECT_EQ(Key("picture-options"), "'zoom'");
     EXPECT_EQ(session_.Images(), std::vector<fs::path>{before});
 }
+
+// The states of sets cut off before they were kept, left in the state's folder.
+std::vector<fs::path> PendingStates(const CompanionSession& session) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(session.StateFile().parent_path())) {
+        if (entry.path().filename().string().starts_with("wallpaper.pending-"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// A key that keeps refusing, the put-back as much as the set: each failed run says what the
+// desktop shows, and leaves no image or pending state behind it.
+TEST_F(GnomeSession, AKeyThatKeepsRefusingLeavesNothingBehindAndSaysWhatIsShown) {
+    UseScreens(session_, TwoScreens);
+    ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    const std::string shown = StateOf(session_).Image;
+    session_.AddTool("gsettings", "case \"$*\" in *'set org.gnome.desktop.background "
+                                  "picture-options'*) echo 'the key is locked' >&2; exit 1;; esac\n"
+                                  "exec /usr/bin/gsettings \"$@\"");
+
+    for (int run = 1; run <= 6; ++run) {
+        const CompanionRun failed = session_.Run({page_});
+
+        EXPECT_EQ(failed.ExitCode, 1);
+        EXPECT_TRUE(failed.Errors.contains(
+            "the key is locked; the desktop shows the previous background again (the previous "
+            "one could not be put back: gsettings failed: the key is locked)"))
+            << run << ": " << failed.Errors.toStdString();
+        EXPECT_EQ(Key("picture-uri"),
+                  "'" + QString::fromStdString(wallpaper::desktops::FileUri(shown)) + "'");
+        EXPECT_EQ(session_.Images(), std::vector<fs::path>{shown}) << run;
+        EXPECT_TRUE(PendingStates(session_).empty()) << run;
+    }
+}
+
+struct CutCase {
+    const char* Name;
+    int KilledAfterSet; // the run is killed right after this desktop write: 1 to 3
+    bool SetBefore;     // a set was kept before the one cut off
+    const char* Then;   // the run after: a refresh, or a set
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CutOffAfterTheDesktopTookIt : public GnomeSession,
+                                    public testing::WithParamInterface<CutCase> {};
+
+// A run killed right after one of its desktop writes, its state never kept: the next run takes the
+// image it left for ours, completes that set, and keeps the user's own placing for their own
+// picture; the refresh goes on.
+TEST_P(CutOffAfterTheDesktopTookIt, IsCompletedByTheNextRunNeverTakenForTheUsersChoice) {
+    UseScreens(session_, TwoScreens);
+    if (GetParam().SetBefore) {
+        ASSERT_EQ(session_.Run({page_}).ExitCode, 0);
+    }
+    WriteBytes(session_.Path() / "count", "0");
+    WriteBytes(session_.Path() / "kill-at", std::to_string(GetParam().KilledAfterSet));
+    session_.AddTool("gsettings", "/usr/bin/gsettings \"$@\"; done=$?\n"
+                                  "cd '" +
+                                      session_.Path().string() +
+                                      "'\n"
+                                      "if [ \"$1\" = set ]; then\n"
+                                      "  n=$(( $(cat count) + 1 )); echo $n > count\n"
+                                      "  [ \"$n\" = \"$(cat kill-at)\" ] && kill -KILL $PPID\n"
+                                      "fi\n"
+                                      "exit $done");
+    const CompanionRun cut = session_.Run({page_});
+    ASSERT_EQ(cut.ExitCode, -1) << cut.Output.toStdString();
+    ASSERT_EQ(PendingStates(session_).size(), 1u);
+    WriteBytes(session_.Path() / "kill-at", "none");
+
+    const CompanionRun next = session_.Run({GetParam().Then == "refresh"s ? "--refresh" : page_});
+
+    ASSERT_EQ(next.ExitCode, 0) << next.Errors.toStdString();
+    EXPECT_FALSE(next.Output.contains("changed on the desktop")) << next.Output.toStdString();
+    const wallpaper::state::State state = StateOf(session_);
+    EXPECT_EQ(Key("picture-uri"),
+              "'" + QString::fromStdString(wallpaper::desktops::FileUri(state.Image)) + "'");
+    EXPECT_EQ(Key("picture-uri-dark"), Key("picture-uri"));
+    EXPECT_EQ(Key("picture-options"), "'spanned'");
+    EXPECT_EQ(state.UsersOptions, "'zoom'");
+    EXPECT_EQ(state.DailyRefresh, wallpaper::state::State::Refresh::On);
+    EXPECT_TRUE(PendingStates(session_).empty());
+    EXPECT_LE(session_.Images().size(), 2u);
+
+    // The user's own picture still wins, placed as they had theirs.
+    SetKey("picture-uri", "file:///usr/share/backgrounds/mine.png");
+    ASSERT_EQ(session_.Run({"--refresh"}).ExitCode, 0);
+    EXPECT_EQ(StateOf(session_).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
+    EXPECT_EQ(Key("picture-options"), "'zoom'");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWrite, CutOffAfterTheDesktopTookIt,
+                         testing::Values(CutCase{"AfterThePicture", 1, true, "refresh"},
+                                         CutCase{"AfterTheDarkPicture", 2, true, "refresh"},
+                                         CutCase{"AfterThePlacing", 3, true, "refresh"},
+                                         CutCase{"TheFirstSetAfterThePlacing", 3, false, "set"}),
+                         [](const testing::TestParamInfo<CutCase>& param) {
+                             return param.param.Name;
+                         });
 
 // A page set without what it was written with says what no longer follows.
 TEST_F(GnomeSession, APageSetWithoutItsInputsSaysItStaysInItsMonth) {
@@ -511,6 +663,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "X-Cinnamon",
                     "gsettings",
                     {"gsettings", "get", "org.cinnamon.desktop.background", "picture-options",
+                     "gsettings", "get", "org.cinnamon.desktop.background", "picture-uri",
                      "gsettings", "set", "org.cinnamon.desktop.background", "picture-uri",
                      "file://IMAGE", "gsettings", "set", "org.cinnamon.desktop.background",
                      "picture-options", "zoom"}},
@@ -518,7 +671,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "MATE",
                     "gsettings",
                     {"gsettings", "get", "org.mate.background", "picture-options", "gsettings",
-                     "set", "org.mate.background", "picture-filename", "IMAGE", "gsettings", "set",
+                     "get", "org.mate.background", "picture-filename", "gsettings", "set",
+                     "org.mate.background", "picture-filename", "IMAGE", "gsettings", "set",
                      "org.mate.background", "picture-options", "zoom"}}),
     [](const testing::TestParamInfo<StandInCase>& param) { return param.param.Name; });
 
@@ -693,7 +847,8 @@ TEST(XfceSession, EachMonitorNamesItsOwnScreensImage) {
     EXPECT_EQ(session.Images().size(), 2u);
 }
 
-// A background picked in Xfce's own settings, on one monitor, wins over the refresh.
+// A background picked in Xfce's own settings, on one monitor, wins over the refresh, and goes to
+// the other monitor too, which would keep a calendar no refresh follows any more.
 TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     CompanionSession session;
     const QString output = InXfce(session, "\"$SET\" \"$PAGE\" > /dev/null\n"
@@ -706,8 +861,8 @@ TEST(XfceSession, ABackgroundChosenOnOneMonitorStopsTheRefresh) {
     const QString image = QString::fromStdString(StateOf(session).Image);
     ASSERT_FALSE(image.isEmpty()) << output.toStdString();
     EXPECT_TRUE(output.endsWith("The background was changed on the desktop: the daily refresh is "
-                                "stopped\n" +
-                                image + "\n/usr/share/backgrounds/mine.png"))
+                                "stopped\n/usr/share/backgrounds/mine.png\n"
+                                "/usr/share/backgrounds/mine.png"))
         << output.toStdString();
     EXPECT_EQ(StateOf(session).DailyRefresh, wallpaper::state::State::Refresh::UsersChoice);
 }
@@ -767,7 +922,8 @@ TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
 class HeadlessSway : public testing::Test {
 protected:
     HeadlessSway() {
-        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\n");
+        // A variable as users set one: sway puts its value in place of its name everywhere.
+        WriteBytes(session_.Path() / "sway.conf", "xwayland disable\nset $mod Mod4\n");
         session_.Set("XDG_CURRENT_DESKTOP", "sway");
         session_.Set("WLR_BACKENDS", "headless");
         session_.Set("WLR_RENDERER", "pixman");
@@ -781,11 +937,15 @@ protected:
         sway_.waitForFinished();
     }
 
-    // Starts sway with `outputs` headless outputs, once the session's folders are all made.
-    void Start(int outputs) {
+    // Starts sway with `outputs` headless outputs, once the session's folders are all made; with
+    // `debug`, its log says what it made of each command.
+    void Start(int outputs, bool debug = false) {
         session_.Set("WLR_HEADLESS_OUTPUTS", QString::number(outputs));
         session_.DropRoot();
-        session_.Start(sway_, "sway", {"--config", Text(session_.Path() / "sway.conf")});
+        QStringList arguments = {"--config", Text(session_.Path() / "sway.conf")};
+        if (debug)
+            arguments.prepend("-d");
+        session_.Start(sway_, "sway", arguments);
         fs::path ipc, wayland;
         const QDeadlineTimer deadline(10000);
         while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
@@ -859,6 +1019,76 @@ TEST_F(HeadlessSway, SetsTheBackgroundAtTheOutputsSizeWhateverThePath) {
     EXPECT_EQ(QImage(QString::fromStdString(image)).size(), sizes.begin()->second);
 }
 
+// Image folders whose names sway would change on the way: two blanks in a row (sway puts a
+// backslash between them), a backslash before a quote (which ended sway's quotes and so the whole
+// command), a variable of the user's configuration, a name ending in a quote. Each reaches swaybg
+// whole.
+TEST_F(HeadlessSway, GivesSwaybgTheImageWhateverItsFoldersName) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    const std::vector<std::string> folders = {"two  blanks", "three   blanks", "a\\\"b",
+                                              "on $mod",     "ends in \"",     " both ' and \" "};
+    for (const std::string& folder : folders)
+        fs::create_directories(session_.Path() / folder);
+    Start(1);
+    for (const std::string& folder : folders) {
+        session_.Set("XDG_DATA_HOME", Text(session_.Path() / folder));
+
+        const CompanionRun run = session_.Run({page});
+
+        ASSERT_EQ(run.ExitCode, 0) << folder << ": " << run.Errors.toStdString();
+        const std::string image = StateOf(session_).Image;
+        EXPECT_EQ(fs::path(image).parent_path(), session_.Path() / folder / "dayvane");
+        const std::string part = "\0-o\0HEADLESS-1\0-i\0"s + image + "\0-m\0fill\0"s;
+        EXPECT_NE(SwaybgOf(Runtime(), {part}).find(part), std::string::npos) << folder;
+    }
+}
+
+// Screens named with quotes reach sway as they are named; a name sway would change is refused
+// before any command is sent, with a sentence.
+TEST_F(HeadlessSway, TakesScreenNamesWithQuotesAndRefusesThoseItWouldChange) {
+    const QString page = QString::fromStdString(session_.WritePage(Month::May, 2015));
+    Start(1, true);
+    const auto useScreen = [&](const std::string& name) {
+        session_.Set("QT_QPA_PLATFORM",
+                     "offscreen:configfile=" + Text(session_.Path() / "screen.json"));
+        QString quoted = QString::fromStdString(name);
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        UseScreens(session_, R"({"screens": [{"name": ")" + quoted +
+                                 R"(", "x": 0, "y": 0, "width": 640, "height": 480,)"
+                                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    };
+    for (const std::string& name : std::vector<std::string>{"DP-1 \"Dell\"", "it's", "x\"y'z"}) {
+        useScreen(name);
+        const CompanionRun run = session_.Run({page});
+        ASSERT_EQ(run.ExitCode, 0) << name << ": " << run.Errors.toStdString();
+        const QDeadlineTimer logged(5000);
+        QString log;
+        while (!log.contains(QString::fromStdString("Config stored for output " + name + " (")) &&
+               !logged.hasExpired()) {
+            sway_.waitForReadyRead(50);
+            log += QString::fromUtf8(sway_.readAllStandardError());
+        }
+        EXPECT_TRUE(log.contains(QString::fromStdString("Config stored for output " + name + " (")))
+            << name;
+    }
+
+    for (const std::string& name : std::vector<std::string>{"a\\b", "out$mod"}) {
+        useScreen(name);
+        while (sway_.waitForReadyRead(200))
+            sway_.readAllStandardError();
+        const CompanionRun run = session_.Run({page});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Errors.contains(
+            QString::fromStdString("sway cannot be given the screen " + name +
+                                   ": its name holds a backslash, a $ or a control character")))
+            << run.Errors.toStdString();
+        QString log;
+        while (sway_.waitForReadyRead(200))
+            log += QString::fromUtf8(sway_.readAllStandardError());
+        EXPECT_FALSE(log.contains("Handling command")) << name;
+    }
+}
+
 // Outputs of different sizes and scales: each is given an image at its own size in device
 // pixels; an output added while the session runs is followed by the next refresh.
 TEST_F(HeadlessSway, EachOutputGetsAnImageAtItsOwnSizeAndScale) {
@@ -898,26 +1128,6 @@ TEST_F(HeadlessSway, EachOutputGetsAnImageAtItsOwnSizeAndScale) {
     EXPECT_EQ(StateOf(session_).Screens.size(), 3u) << refresh.Output.toStdString();
     EXPECT_EQ(session_.Images().size(),
               5u); // the last set's two images stay beside the new three
-}
-
-TEST(Portal, AsksForTheBackgroundWithTheImageOpenAndNoPreview) {
-    const int fd = ::open("/dev/null", O_RDONLY);
-    const QDBusMessage message = wallpaper::desktops::PortalRequest(fd, "dayvane42");
-    ::close(fd);
-
-    EXPECT_EQ(message.service(), "org.freedesktop.portal.Desktop");
-    EXPECT_EQ(message.path(), "/org/freedesktop/portal/desktop");
-    EXPECT_EQ(message.interface(), "org.freedesktop.portal.Wallpaper");
-    EXPECT_EQ(message.member(), "SetWallpaperFile");
-    const QList<QVariant> arguments = message.arguments();
-    ASSERT_EQ(arguments.size(), 3);
-    EXPECT_EQ(arguments[0].metaType(), QMetaType::fromType<QString>());
-    EXPECT_EQ(arguments[0].toString(), "");
-    EXPECT_TRUE(arguments[1].value<QDBusUnixFileDescriptor>().isValid());
-    const QVariantMap options = arguments[2].toMap();
-    EXPECT_EQ(options.value("handle_token").toString(), "dayvane42");
-    EXPECT_EQ(options.value("show-preview"), QVariant(false));
-    EXPECT_EQ(options.value("set-on").toString(), "background");
 }
 
 } // namespace

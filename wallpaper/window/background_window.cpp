@@ -1,6 +1,7 @@
 #include "wallpaper/window/background_window.h"
 
 #include "platform/saved_file.h"
+#include "wallpaper/desktops/desktop_setter.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/places.h"
@@ -12,17 +13,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace dayvane::wallpaper::window {
 
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+// How often the window asks the desktop whether the user chose a picture of their own.
+constexpr int DesktopLookMs = 2000;
 // How long the state's folder stays quiet before the window looks again.
 constexpr int StateSettleMs = 100;
 // A burst of changes to the calendars (ticks in a row) makes one refresh, this long after the
@@ -44,7 +49,7 @@ QString RefreshText(state::State::Refresh refresh) {
                "until it does, the background is refreshed at each login only, so a new month "
                "and changes to your calendars reach it at your next login.";
     case state::State::Refresh::UsersChoice:
-        return "The background was changed on the desktop, so the daily refresh stopped.";
+        return "Your own picture is on the desktop, so the daily refresh is stopped.";
     case state::State::Refresh::Off:
         break;
     }
@@ -80,18 +85,16 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     connect(runner_, &client::Runner::Failed, this, &TBackground::RunFailed);
     connect(runner_, &client::Runner::Finished, this, &TBackground::RunFinished);
 
-    try {
-        ShowSettings(state::ReadBackgroundSettings(environment_));
-    } catch (const state::BrokenSettings& broken) {
-        ShowSettings({});
-        ui->SettingsProblem->setText(QString::fromStdString(broken.what()));
-        ui->SettingsProblem->show();
-    }
+    ShowSettingsAsSaved();
     connect(ui->Calendars, &QListWidget::itemChanged, this, &TBackground::CalendarsItemChanged);
     connect(ui->Calendars, &QListWidget::currentItemChanged, this,
             &TBackground::CalendarsCurrentChanged);
     CalendarsCurrentChanged();
     FollowTheState();
+    FollowTheSettings();
+    lookAtTheDesktop_.setInterval(DesktopLookMs);
+    connect(&lookAtTheDesktop_, &QTimer::timeout, this, &TBackground::LookAtTheDesktop);
+    lookAtTheDesktop_.start();
     ShowState();
     (ui->ShowAgain->isVisibleTo(this) ? ui->ShowAgain : ui->RefreshNow)->setFocus();
 }
@@ -117,6 +120,63 @@ void TBackground::FollowTheState() {
     connect(&stateChanged_, &QTimer::timeout, this, &TBackground::ShowState);
 }
 
+// Another window, or the user's own editor, may change the settings: each window shows them as
+// saved, within a moment of the save (the careful save renames a new file into the folder).
+void TBackground::FollowTheSettings() {
+    const std::filesystem::path folder = state::BackgroundSettingsFile(environment_).parent_path();
+    try {
+        platform::MakeFolders(folder);
+    } catch (const platform::FileError&) {
+        return; // the settings cannot be saved there either: there is nothing to follow
+    }
+    auto* watch = new QFileSystemWatcher({PathText(folder)}, this);
+    settingsChanged_.setSingleShot(true);
+    settingsChanged_.setInterval(StateSettleMs);
+    connect(watch, &QFileSystemWatcher::directoryChanged, &settingsChanged_,
+            qOverload<>(&QTimer::start));
+    connect(&settingsChanged_, &QTimer::timeout, this, &TBackground::ShowSettingsAsSaved);
+}
+
+void TBackground::ShowSettingsAsSaved() {
+    try {
+        ShowSettings(state::ReadBackgroundSettings(environment_));
+        ui->SettingsProblem->hide();
+    } catch (const state::BrokenSettings& broken) {
+        ShowSettings({});
+        ui->SettingsProblem->setText(QString::fromStdString(broken.what()));
+        ui->SettingsProblem->show();
+    }
+}
+
+// The user may choose a picture of their own in the desktop's settings at any time. While the
+// daily refresh runs, the window asks the desktop now and then, apart, never holding the window
+// up; a choice found runs the refresh at once, which stops for it as it would at its hour.
+void TBackground::LookAtTheDesktop() {
+    if (looking_ || !refreshRuns_ || runner_->Running())
+        return;
+    std::optional<state::State> state;
+    try {
+        state = state::ReadState(state::Places::For(environment_).StateFile);
+    } catch (const std::exception&) {
+        return; // said where the state is shown
+    }
+    const std::optional<desktops::Route> route =
+        state ? desktops::RouteNamed(state->Desktop) : std::nullopt;
+    if (!route)
+        return;
+    looking_ = true;
+    auto* look = new QFutureWatcher<bool>(this);
+    connect(look, &QFutureWatcher<bool>::finished, this, [this, look] {
+        looking_ = false;
+        if (look->result() && refreshRuns_ && !runner_->Running())
+            Run({client::Argument(protocol::option::Refresh)});
+        look->deleteLater();
+    });
+    look->setFuture(QtConcurrent::run([route = *route, shown = state->Shown()] {
+        return desktops::ChangedOnTheDesktop(route, shown);
+    }));
+}
+
 void TBackground::ShowState() {
     std::optional<state::State> state;
     try {
@@ -140,14 +200,26 @@ void TBackground::ShowState() {
         ui->PageLabel->setText("No background set yet");
         return;
     }
-    // The small copy where the set made one; older sets have the image alone.
-    const QString thumbnail = PathText(state::ThumbnailOf(state->Image));
-    const QPixmap image(QFileInfo::exists(thumbnail) ? thumbnail
-                                                     : QString::fromStdString(state->Image));
-    if (image.isNull())
-        ui->Thumbnail->setText("The image is gone");
-    else
-        ShowThumbnail(image);
+    if (usersChoice) {
+        // What the desktop shows is the user's own: what the calendar's last run said and warned
+        // of no longer holds.
+        if (!usersChoiceShown_) {
+            ui->StatusLine->clear();
+            ui->Warnings->clear();
+            ui->Warnings->hide();
+        }
+        ShowUsersPicture(*state);
+    } else {
+        // The small copy where the set made one; older sets have the image alone.
+        const QString thumbnail = PathText(state::ThumbnailOf(state->Image));
+        const QPixmap image(QFileInfo::exists(thumbnail) ? thumbnail
+                                                         : QString::fromStdString(state->Image));
+        if (image.isNull())
+            ui->Thumbnail->setText("The image is gone");
+        else
+            ShowThumbnail(image);
+    }
+    usersChoiceShown_ = usersChoice;
     ui->PageLabel->setText(
         "Follows " + QString::fromStdString(state->Page) +
         (state->FollowsMonth ? ", month by month" : ", in the month it was written for"));
@@ -160,6 +232,22 @@ void TBackground::ShowState() {
                             RefreshText(state->DailyRefresh));
     refreshRuns_ = state->RefreshRuns();
     ui->DailyRefresh->setText(refreshRuns_ ? "Stop the daily refresh" : "Start the daily refresh");
+}
+
+// The user's own picture, as the desktop named it, where it is a file that can be read; else a
+// plain sentence.
+void TBackground::ShowUsersPicture(const state::State& state) {
+    const std::optional<desktops::Route> route = desktops::RouteNamed(state.Desktop);
+    for (const std::string& picture : state.UsersPictures) {
+        const std::string file = route ? desktops::FileShown(*route, picture) : std::string();
+        const QPixmap image(file.empty() ? QString() : QString::fromStdString(file));
+        if (!image.isNull()) {
+            ShowThumbnail(image);
+            return;
+        }
+    }
+    ui->Thumbnail->setPixmap({});
+    ui->Thumbnail->setText("Your own picture");
 }
 
 // The whole image, its aspect kept, drawn for the label's device pixels: sharp at any scale.
@@ -221,16 +309,37 @@ void TBackground::ListCalendar(const QString& path, bool shown, const QString& f
 
 void TBackground::Change(const std::function<void(state::BackgroundSettings&)>& change) {
     state::BackgroundSettings settings;
+    bool unread = false;
     try {
         settings = state::ReadBackgroundSettings(environment_);
     } catch (const state::BrokenSettings&) {
-        // said when the window opened; this save replaces it
+        unread = true; // said when the window opened; kept aside before this change is saved
     }
-    change(settings);
+    const state::BackgroundSettings before = settings;
     try {
+        change(settings);
+    } catch (const state::TooManyCalendars& full) {
+        ui->StatusLine->setText(QString::fromStdString(full.what()));
+        ShowSettings(before);
+        return;
+    }
+    try {
+        // The list that could not be read is the user's all the same: it is never saved over.
+        const QString keptAside =
+            unread ? PathText(state::KeepBrokenSettingsAside(environment_)) : QString();
         state::SaveBackgroundSettings(environment_, settings);
         ui->SettingsProblem->hide();
         ui->Warnings->hide();
+        if (unread)
+            ui->StatusLine->setText("The settings file that could not be read is kept as " +
+                                    keptAside + "; your choices are saved anew");
+    } catch (const std::exception& error) {
+        // Nothing changed on disk: the list shows what is kept.
+        ui->StatusLine->setText(QString::fromStdString(error.what()));
+        ShowSettings(before);
+        return;
+    }
+    try {
         if (refreshRuns_)
             refresh::WatchCalendars(environment_, settings.ShownCalendars(),
                                     runner_->Configuration().Program);

@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 #include "wallpaper/client/runner.h"
 #include "wallpaper/state/settings.h"
+#include "wallpaper/state/state_file.h"
 
 #include <QFileDialog>
 #include <QTimer>
@@ -54,7 +55,11 @@ private:
 
     void FollowTheState();
     void ShowState();
+    void FollowTheSettings();
+    void LookAtTheDesktop();
+    void ShowSettingsAsSaved();
     void ShowThumbnail(const QPixmap& image);
+    void ShowUsersPicture(const state::State& state);
     void ShowSettings(const state::BackgroundSettings& settings);
     void ListCalendar(const QString& path, bool shown, const QString& from);
     QString Pick(QFileDialog::FileMode mode, const QString& title);
@@ -69,8 +74,12 @@ private:
     client::Runner* runner_;
     bool refreshRuns_ = false;
     bool usersChoice_ = false;
+    bool usersChoiceShown_ = false;
     bool backgroundSet_ = false;
     QTimer stateChanged_;
+    QTimer settingsChanged_;
+    QTimer lookAtTheDesktop_;
+    bool looking_ = false;
     QTimer changesPause_;
     QString lastFolder_;
     QStringList warnings_;

@@ -149,16 +149,69 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {}}));
 
-// sway splits its command line at blanks outside double quotes, keeping a backslash before a
-// quote, then expands the path as a shell word: single quotes keep every character as it is.
-TEST(SetCommands, SwayQuotesThePathForItsSplittingAndItsExpansion) {
-    const std::string path = R"(/home/a b'c"d$(touch x)`y`\e/x.png)";
-    const auto commands = desktops::Sway.Set({{{{R"(a "b"\)", 0, 0, 9, 9, 1}, path}}, path}, "");
+// sway splits its command line at blanks outside quotes, a backslash keeping the character after
+// it, puts its variables in place even within quotes, puts a backslash between two blanks in a row,
+// then expands the path as a shell word: what it would act on stands outside the single quotes,
+// after a backslash.
+TEST(SetCommands, SwayQuotesThePathForItsSplittingItsVariablesAndItsExpansion) {
+    const std::string path = R"(/home/a  b'c"d$(touch x)`y`\"e/x.png)";
+    const auto commands = desktops::Sway.Set({{{{"DP-1", 0, 0, 9, 9, 1}, path}}, path}, "");
     ASSERT_EQ(commands.size(), 1u);
     ASSERT_EQ(commands[0].Arguments.size(), 11u);
-    EXPECT_EQ(commands[0].Arguments[3], R"("'/home/a b'\''c'\"'d$(touch x)`y`\e/x.png'")");
-    // An output's name is not expanded: it is only kept whole.
-    EXPECT_EQ(commands[0].Arguments[7], R"("a \"b\"\\")");
+    EXPECT_EQ(commands[0].Arguments[3],
+              R"("'/home/a'\ \ 'b'\''c'\"'d'\$'(touch'\ 'x)`y`'\\\"'e/x.png'")");
+}
+
+struct NameCase {
+    const char* Name;
+    std::string Output;
+    std::string Given; // empty where it is refused
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class SwayOutputName : public testing::TestWithParam<NameCase> {};
+
+// An output's name is only split into words: each part of it in the quotes that keep it whole.
+// sway keeps every backslash and replaces its variables within quotes too: a name that holds
+// either, or a control character, is refused before any command is sent.
+TEST_P(SwayOutputName, IsQuotedSoThatSwayKeepsItWholeOrRefused) {
+    const std::string path = "/home/ann/x.png";
+    const screens::Backdrop shown = {{{{GetParam().Output, 0, 0, 9, 9, 1}, path}}, path};
+    if (GetParam().Given.empty()) {
+        EXPECT_EQ(test::RaisedMessage<std::runtime_error>([&] { desktops::Sway.Set(shown, ""); }),
+                  "sway cannot be given the screen " + GetParam().Output +
+                      ": its name holds a backslash, a $ or a control character, which "
+                      "sway does not take as they are");
+        return;
+    }
+    const auto commands = desktops::Sway.Set(shown, "");
+    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands[0].Arguments.size(), 11u);
+    EXPECT_EQ(commands[0].Arguments[7], GetParam().Given);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SwayOutputName,
+    testing::Values(NameCase{"Plain", "HDMI-A-1", R"("HDMI-A-1")"},
+                    NameCase{"WithBlanks", "Dell  U2720Q", R"("Dell  U2720Q")"},
+                    NameCase{"EndingInAQuote", R"(DP-1 "Dell")", R"("DP-1 "'"Dell"')"},
+                    NameCase{"WithBothQuotes", R"(x"y'z)", R"("x"'"y'"'z")"},
+                    NameCase{"WithABackslash", R"(a\b)", ""},
+                    NameCase{"EndingInABackslash", R"(a\)", ""},
+                    NameCase{"WithAVariable", "out$mod", ""},
+                    NameCase{"WithALineBreak", "a\nb", ""}),
+    [](const testing::TestParamInfo<NameCase>& param) { return param.param.Name; });
+
+TEST(SetCommands, SwayRefusesAPathWithAControlCharacter) {
+    const std::string path = "/home/a\nb/x.png";
+    EXPECT_EQ(test::RaisedMessage<std::runtime_error>([&] {
+                  desktops::Sway.Set({{{{"DP-1", 0, 0, 9, 9, 1}, path}}, path}, "");
+              }),
+              "sway cannot be given the image " + path +
+                  ": its name holds a line break or another control character");
 }
 
 // The shell's scripting finds each desktop's screen by its place and size; a desktop of no

@@ -1,8 +1,9 @@
+// What each calendar gave, kept from one run to the next: an unchanged calendar is not read again,
+// its reader saying only that it is as it was.
 #include "testing/temp_folder.h"
+#include "wallpaper/events/calendars.h"
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/events_cache.h"
-#include "wallpaper/events/ical_reader.h"
-#include "wallpaper/events/month_events_text.h"
 #include "wallpaper/events/tests/calendar_text.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,39 @@
 namespace dayvane::wallpaper::events {
 namespace {
 
+using namespace std::chrono_literals;
 using dayvane::test::TempFolder;
 using dayvane::test::WriteBytes;
 using test::Calendar;
 using test::Event;
 
-struct CountedReading {
-    int Calls = 0;
-    CalendarReading Reading() {
-        return [this](const std::string& path, int year, int month, MonthEvents& events) {
-            ++Calls;
-            ReadCalendar(path, year, month, events);
-            return true;
+const std::string Reader = DAYVANE_CALENDAR_READER;
+
+// The real reader, each of its answers counted.
+struct CountedReader {
+    int Read = 0;
+    int Unchanged = 0;
+
+    AskCalendar Ask() {
+        return [this](const std::string& path, int year, int month, std::chrono::milliseconds time,
+                      const std::string& keptKey) {
+            CalendarAnswer answer = AskReader(Reader, path, year, month, time, keptKey);
+            ++(answer.Result == CalendarAnswer::Outcome::Unchanged ? Unchanged : Read);
+            return answer;
         };
     }
 };
+
+// A run over the calendars with the cache as it stands, kept after unless `stopped`.
+MonthEvents RunOver(const std::filesystem::path& cacheFile,
+                    const std::vector<std::string>& calendars, CountedReader& reader,
+                    bool stopped = false) {
+    EventsCache cache(cacheFile);
+    MonthEvents events = ReadCalendars(calendars, 2027, 3, cache, reader.Ask(), {10s, 30s, 1});
+    if (!stopped)
+        cache.Save();
+    return events;
+}
 
 // An unchanged calendar is not read again; one changed in any way is, and a damaged cache is
 // none.
@@ -36,21 +55,16 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     TempFolder folder;
     const std::filesystem::path calendar = folder.Path() / "c.ics";
     const std::filesystem::path cacheFile = folder.Path() / "cache" / "events";
-    CountedReading counted;
+    CountedReader reader;
     // What a run with the cache as it stands gives for the 5th, the cache kept after.
-    const auto fifth = [&] {
-        EventsCache cache(cacheFile, counted.Reading());
-        MonthEvents events;
-        cache.Read(calendar.string(), 2027, 3, events);
-        cache.Save();
-        return DayText(events.Days[5]);
-    };
+    const auto fifth = [&] { return DayText(RunOver(cacheFile, {calendar}, reader).Days[5]); };
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:First\n")));
     EXPECT_EQ(fifth(), "First<BR>");
     struct stat kept {};
     ASSERT_EQ(stat(cacheFile.c_str(), &kept), 0);
     EXPECT_EQ(fifth(), "First<BR>");
-    EXPECT_EQ(counted.Calls, 1);
+    EXPECT_EQ(reader.Read, 1);
+    EXPECT_EQ(reader.Unchanged, 1);
     // A run that only used what was kept leaves the cache as it is.
     struct stat after {};
     ASSERT_EQ(stat(cacheFile.c_str(), &after), 0);
@@ -72,10 +86,24 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     // Changed as a calendar program changes it: read again.
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
     EXPECT_EQ(fifth(), "Changed<BR>");
-    EXPECT_EQ(counted.Calls, 3);
-    WriteBytes(cacheFile, "dayvane-events-cache 3\n99\ncut short");
+    EXPECT_EQ(reader.Read, 3);
+    WriteBytes(cacheFile, "dayvane-events-cache 4\n99\ncut short");
     EXPECT_EQ(fifth(), "Changed<BR>");
-    EXPECT_EQ(counted.Calls, 4);
+    EXPECT_EQ(reader.Read, 4);
+    // A folder of events: one file of it changed is read again.
+    std::filesystem::create_directories(folder.Path() / "events");
+    WriteBytes(folder.Path() / "events" / "a.ics",
+               Calendar(Event("a", "DTSTART;VALUE=DATE:20270306\nSUMMARY:In a folder\n")));
+    const auto sixth = [&] {
+        return DayText(RunOver(cacheFile, {folder.File("events")}, reader).Days[6]);
+    };
+    EXPECT_EQ(sixth(), "In a folder<BR>");
+    EXPECT_EQ(sixth(), "In a folder<BR>");
+    WriteBytes(folder.Path() / "events" / "b.ics",
+               Calendar(Event("b", "DTSTART;VALUE=DATE:20270306\nSUMMARY:Beside it\n")));
+    EXPECT_EQ(sixth(), "In a folder<BR>Beside it<BR>");
+    EXPECT_EQ(reader.Read, 6);
+    EXPECT_EQ(reader.Unchanged, 2);
 }
 
 // A reading kept by an earlier version of the reader, which read some calendars otherwise, is
@@ -84,19 +112,19 @@ TEST(EventsCache, AReadingAnEarlierReaderKeptIsReadAnew) {
     TempFolder folder;
     const std::filesystem::path calendar = folder.Path() / "c.ics";
     const std::filesystem::path cacheFile = folder.Path() / "events";
-    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Now\n")));
-    MonthEvents earlier;
-    earlier.Days[5].push_back({-1, "Then"});
-    std::string kept = "dayvane-events-cache 2\n";
-    AppendField(kept, CalendarKey(calendar.string(), 2027, 3));
-    AppendMonthEvents(kept, earlier);
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Fresh\n")));
+    CountedReader reader;
+    RunOver(cacheFile, {calendar}, reader);
+    // The same entry as the reader before this one kept it, with what it read then.
+    std::string kept = dayvane::test::ReadBytes(cacheFile);
+    ASSERT_TRUE(kept.starts_with("dayvane-events-cache 4\n"));
+    ASSERT_NE(kept.find("Fresh"), std::string::npos);
+    kept.replace(0, kept.find('\n'), "dayvane-events-cache 3");
+    kept.replace(kept.find("Fresh"), 5, "Stale");
     WriteBytes(cacheFile, kept);
-    CountedReading counted;
-    EventsCache cache(cacheFile, counted.Reading());
-    MonthEvents events;
-    cache.Read(calendar.string(), 2027, 3, events);
-    EXPECT_EQ(DayText(events.Days[5]), "Now<BR>");
-    EXPECT_EQ(counted.Calls, 1);
+    EXPECT_EQ(DayText(RunOver(cacheFile, {calendar}, reader).Days[5]), "Fresh<BR>");
+    EXPECT_EQ(reader.Read, 2);
+    EXPECT_EQ(reader.Unchanged, 0);
 }
 
 // Each calendar is kept as soon as it is read: a run stopped before the next one (killed, out of
@@ -108,38 +136,13 @@ TEST(EventsCache, KeepsEachCalendarAsSoonAsItIsRead) {
                Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:A\n")));
     WriteBytes(folder.Path() / "b.ics",
                Calendar(Event("b", "DTSTART;VALUE=DATE:20270306\nSUMMARY:B\n")));
-    CountedReading counted;
-    {
-        EventsCache stopped(cacheFile, counted.Reading());
-        MonthEvents events;
-        stopped.Read(folder.File("a.ics"), 2027, 3, events);
-    }
-    EventsCache next(cacheFile, counted.Reading());
-    MonthEvents events;
-    next.Read(folder.File("a.ics"), 2027, 3, events);
-    next.Read(folder.File("b.ics"), 2027, 3, events);
-    EXPECT_EQ(counted.Calls, 2);
+    CountedReader reader;
+    RunOver(cacheFile, {folder.File("a.ics")}, reader, true);
+    const MonthEvents events =
+        RunOver(cacheFile, {folder.File("a.ics"), folder.File("b.ics")}, reader);
+    EXPECT_EQ(reader.Read, 2);
+    EXPECT_EQ(reader.Unchanged, 1);
     EXPECT_EQ(DayText(events.Days[5]) + DayText(events.Days[6]), "A<BR>B<BR>");
-}
-
-// A reading that ran out of time is not kept: the next run tries again.
-TEST(EventsCache, KeepsNoReadingThatAskedNotToBe) {
-    TempFolder folder;
-    WriteBytes(folder.Path() / "a.ics",
-               Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:A\n")));
-    int calls = 0;
-    for (int run = 0; run < 2; ++run) {
-        EventsCache cache(folder.Path() / "events",
-                          [&](const std::string&, int, int, MonthEvents& events) {
-                              ++calls;
-                              events.Problems.push_back("out of time");
-                              return false;
-                          });
-        MonthEvents events;
-        cache.Read(folder.File("a.ics"), 2027, 3, events);
-        cache.Save();
-    }
-    EXPECT_EQ(calls, 2);
 }
 
 // The cache holds the user's events: theirs alone, whatever files an earlier version left.
@@ -152,11 +155,8 @@ TEST(EventsCache, IsTheOwnersAloneWhateverWasThereBefore) {
         ASSERT_EQ(chmod(folder.File(file).c_str(), 0644), 0);
     WriteBytes(folder.Path() / "a.ics",
                Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:A\n")));
-    CountedReading counted;
-    EventsCache cache(cacheFile, counted.Reading());
-    MonthEvents events;
-    cache.Read(folder.File("a.ics"), 2027, 3, events);
-    cache.Save();
+    CountedReader reader;
+    RunOver(cacheFile, {folder.File("a.ics")}, reader);
     struct stat status {};
     ASSERT_EQ(stat(cacheFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);

@@ -1,5 +1,5 @@
 // The events of a month as the user's iCalendar files give them, and the text each day gets.
-#include "testing/environment_guard.h"
+#include "testing/local_zone.h"
 #include "testing/temp_folder.h"
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/ical_reader.h"
@@ -31,24 +31,7 @@ const std::string Berlin = "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\n"
                            "DTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
                            "END:STANDARD\nEND:VTIMEZONE\n";
 
-// The local clock the reading goes by, set for one test and put back after it.
-class LocalClock {
-public:
-    explicit LocalClock(const char* zone) {
-        guard_.emplace();
-        guard_->Set("TZ", zone);
-        tzset();
-    }
-    ~LocalClock() {
-        guard_.reset();
-        tzset();
-    }
-    LocalClock(const LocalClock&) = delete;
-    LocalClock& operator=(const LocalClock&) = delete;
-
-private:
-    std::optional<dayvane::test::EnvironmentGuard> guard_;
-};
+using dayvane::test::LocalZone;
 
 // Each day's text, for the days that have one.
 std::map<int, std::string> DayTexts(const MonthEvents& events) {
@@ -74,7 +57,7 @@ void PrintTo(const EventsCase& c, std::ostream* out) {
 
 // The tests read the clock of Berlin, whose clocks go forward on the last Sunday of March.
 class MonthEventsOf : public testing::TestWithParam<EventsCase> {
-    LocalClock clock_{"Europe/Berlin"};
+    LocalZone zone_{"Europe/Berlin"};
 };
 
 TEST_P(MonthEventsOf, GivesEachDayItsLines) {
@@ -192,7 +175,7 @@ constexpr const char* HavanaClock = "CST5CDT,M3.2.0/0,M11.1.0/1";
 constexpr const char* UtcClock = "UTC0";
 
 class ExportedCalendar : public testing::TestWithParam<ExportCase> {
-    LocalClock clock_{GetParam().Zone};
+    LocalZone zone_{GetParam().Zone};
 };
 
 TEST_P(ExportedCalendar, IsReadAsTheStandardSays) {
@@ -455,7 +438,7 @@ std::string FixtureFile(const std::string& name) {
 
 // What hostile or merely huge calendars cost: bounded, and said.
 class HostileCalendar : public testing::Test {
-    LocalClock clock_{"UTC0"};
+    LocalZone zone_{"UTC0"};
 };
 
 TEST_F(HostileCalendar, EverySecondFromYearsBackKeepsADaysShareAndSaysSo) {
@@ -533,7 +516,7 @@ TEST_F(HostileCalendar, AHugeLineIsCutAndTheEventKept) {
 // One level of regular .ics files: a folder named like one, a link to a folder and what a sync
 // tool has under way are passed over.
 TEST(Calendars, AFolderIsReadOneLevelDeep) {
-    const LocalClock clock("UTC0");
+    const LocalZone zone("UTC0");
     TempFolder folder;
     std::filesystem::copy(FixtureFile("vdir"), folder.Path() / "vdir",
                           std::filesystem::copy_options::recursive);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace dayvane::wallpaper::screens {
 namespace {
@@ -75,6 +78,47 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ALL", 0, 0, 3286, 1080, 1}, Laptop, {"HDMI-1", 1366, 0, 1920, 1080, 1}},
                   {{"ALL", 0, 0, 3286, 1080, 1}, {"HDMI-1", 1366, 0, 1920, 1080, 1}, Laptop}}),
     [](const testing::TestParamInfo<PartsCase>& param) { return param.param.Name; });
+
+struct LayoutCase {
+    const char* Name;
+    std::vector<Screen> Screens;
+    bool Real;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class StatesLayout : public testing::TestWithParam<LayoutCase> {};
+
+// Screens of a state are held to the largest layout there is, four 8K screens: a forged one
+// never makes a set take more memory than that layout does.
+TEST_P(StatesLayout, IsHeldToTheLargestRealOne) {
+    if (GetParam().Real)
+        EXPECT_NO_THROW(CheckAsARealLayout(GetParam().Screens));
+    else
+        EXPECT_THROW(CheckAsARealLayout(GetParam().Screens), std::runtime_error);
+}
+
+std::vector<Screen> Row(int count, int width, int height, double scale) {
+    std::vector<Screen> row;
+    for (int n = 0; n < count; ++n)
+        row.push_back({"S" + std::to_string(n), n * width, 0, width, height, scale});
+    return row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, StatesLayout,
+    testing::Values(LayoutCase{"Four8K", Row(4, 7680, 4320, 1), true},
+                    LayoutCase{"Four8KTurned", Row(4, 4320, 7680, 1), true},
+                    LayoutCase{"Four4KAtScale2", Row(4, 1920, 1080, 2), true},
+                    LayoutCase{"SixteenFullHD", Row(16, 1920, 1080, 1), true},
+                    LayoutCase{"Five8K", Row(5, 7680, 4320, 1), false},
+                    LayoutCase{"One16K", Row(1, 16384, 16384, 1), false},
+                    LayoutCase{"OneLongerThan8K", Row(1, 16384, 2100, 1), false},
+                    LayoutCase{"One8KAtScale2", Row(1, 7680, 4320, 2), false},
+                    LayoutCase{"Sixteen4096", Row(16, 4096, 4096, 1), false}),
+    [](const testing::TestParamInfo<LayoutCase>& param) { return param.param.Name; });
 
 } // namespace
 } // namespace dayvane::wallpaper::screens

@@ -25,6 +25,9 @@ TEST(State, IsReadBackAsWritten) {
     written.Screens = {{{"DP-1", 0, 0, 1280, 720, 1.5}, written.Image},
                        {{"HDMI 2 ", -1080, -200, 1080, 1920, 1}, "/home/ann/w-5-1.png"}};
     written.UsersOptions = "'zoom'";
+    // The light and the dark picture as gsettings prints them; an empty one named ours.
+    written.UsersPictures = {"'file:///usr/share/backgrounds/dunes.jpg'", "",
+                             "\"file:///home/ann/Ann's = best.png\""};
     written.DailyRefresh = State::Refresh::NoManager;
     written.FollowsMonth = true;
     written.SetAt = 1797494408;

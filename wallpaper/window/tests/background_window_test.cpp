@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <sys/socket.h>
@@ -251,7 +252,7 @@ private slots:
         QVERIFY(!Find<QPushButton>("DailyRefresh")->isEnabled());
         QVERIFY(Find<QLabel>("StateLabel")
                     ->text()
-                    .endsWith("The background was changed on the desktop, so the daily refresh "
+                    .endsWith("Your own picture is on the desktop, so the daily refresh is "
                               "stopped."));
 
         QTest::mouseClick(again, Qt::LeftButton);
@@ -260,6 +261,39 @@ private slots:
         QTRY_VERIFY(again->isHidden());
         QVERIFY(state::ReadState(places.StateFile)->Image != stopped.Image);
         QTRY_VERIFY(Find<QPushButton>("RefreshNow")->isEnabled());
+    }
+
+    // A picture the user chooses in GNOME's settings is noticed while the window is open, without
+    // waiting for a refresh: the refresh stops for it, and the window shows it as what the desktop
+    // shows, the calendar's last words gone.
+    void noticesTheUsersOwnPictureWithoutWaitingForARefresh() {
+        guard_->Set("XDG_CURRENT_DESKTOP", "GNOME");
+        guard_->Set("GSETTINGS_BACKEND", "keyfile");
+        QVERIFY(SetPage());
+        WithRefresh(state::State::Refresh::On);
+        ShowWindow();
+        Find<QLabel>("StatusLine")->setText("Set as the GNOME background: ours.png");
+        QImage mine(40, 30, QImage::Format_RGB32);
+        mine.fill(Qt::red);
+        QVERIFY(mine.save(Path("mine.png")));
+        QProcess gsettings;
+        gsettings.start("gsettings", {"set", "org.gnome.desktop.background", "picture-uri",
+                                      QUrl::fromLocalFile(Path("mine.png")).toString()});
+        QVERIFY(gsettings.waitForFinished() && gsettings.exitCode() == 0);
+
+        const auto places = state::Places::For(platform::Environment::OfThisProcess());
+        QTRY_COMPARE_WITH_TIMEOUT(state::ReadState(places.StateFile)->DailyRefresh,
+                                  state::State::Refresh::UsersChoice, 30000);
+        QTRY_VERIFY(Find<QPushButton>("ShowAgain")->isVisible());
+        QVERIFY(Find<QLabel>("StateLabel")
+                    ->text()
+                    .endsWith("Your own picture is on the desktop, so the daily refresh is "
+                              "stopped."));
+        const QPixmap shown = Find<QLabel>("Thumbnail")->pixmap();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2),
+                 QColor(Qt::red));
+        QVERIFY(!Find<QLabel>("StatusLine")->text().startsWith("Set as"));
     }
 
     void saysWhenChangesReachTheDesktopWithoutAServiceManager() {
@@ -414,6 +448,10 @@ private slots:
         const std::unique_ptr<window::TBackground> other = NewWindow();
         PickInNextDialog(Path("a.ics"));
         QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+        // Each window shows the other's change within a second.
+        QTRY_COMPARE_WITH_TIMEOUT(other->findChild<QListWidget*>("Calendars")->count(), 1, 1000);
+        other->findChild<QCheckBox*>("ShowToday")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<QCheckBox>("ShowToday")->isChecked(), 1000);
         PickInNextDialog(Path("b.ics"));
         QTest::mouseClick(other->findChild<QPushButton*>("AddFile"), Qt::LeftButton);
 
@@ -466,6 +504,62 @@ private slots:
             state::ReadBackgroundSettings(platform::Environment::OfThisProcess());
         } catch (const state::BrokenSettings& broken) {
             QFAIL(broken.what());
+        }
+    }
+
+    // The settings hold what a run reads: the 1,001st calendar is refused with a sentence, and
+    // the thousand are kept and read as they were.
+    void theThousandAndFirstCalendarIsRefused() {
+        state::BackgroundSettings thousand;
+        for (int n = 1; n <= state::MaxCalendars; ++n)
+            thousand.Calendars.push_back({Path("c" + std::to_string(n) + ".ics"), n == 1});
+        state::SaveBackgroundSettings(platform::Environment::OfThisProcess(), thousand);
+        test::WriteBytes(folder_->Path() / "one-more.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        ShowWindow();
+        QCOMPARE(Find<QListWidget>("Calendars")->count(), state::MaxCalendars);
+
+        PickInNextDialog(Path("one-more.ics"));
+        QTest::mouseClick(Find<QPushButton>("AddFile"), Qt::LeftButton);
+
+        QCOMPARE(Find<QLabel>("StatusLine")->text(),
+                 "A list holds at most 1000 calendars: " + Path("one-more.ics") +
+                     " is not added; remove one first");
+        QCOMPARE(Find<QListWidget>("Calendars")->count(), state::MaxCalendars);
+        QCOMPARE(state::ReadBackgroundSettings(platform::Environment::OfThisProcess()), thousand);
+    }
+
+    // A list that cannot be read (longer than any run reads, or cut off) is the user's all the
+    // same: a change keeps it aside whole, and says where, before the new choices are saved.
+    void aListThatCannotBeReadIsNeverSavedOver() {
+        const fs::path file = folder_->Path() / "config" / "dayvane" / "background.conf";
+        fs::create_directories(file.parent_path());
+        std::string longList = "[Calendars]\n";
+        for (int n = 1; n <= state::MaxCalendars + 1; ++n)
+            longList += std::to_string(n) + "\\Path=/c" + std::to_string(n) + ".ics\n";
+        longList += "size=" + std::to_string(state::MaxCalendars + 1) + "\n";
+        const std::string cutOff = "[General]\nShowToday=true\n[Calendars]\n1\\Path=/a.ics\n"
+                                   "1\\Shown=true\n2\\Path=/b.ics\n";
+        int round = 0;
+        for (const auto& [list, why] : {std::pair{longList, "it lists more than 1000 calendars"},
+                                        std::pair{cutOff, "its list of calendars is cut off"}}) {
+            ++round;
+            test::WriteBytes(file, list);
+            ShowWindow();
+            auto* problem = Find<QLabel>("SettingsProblem");
+            QVERIFY(problem->isVisible());
+            QVERIFY2(problem->text().contains(why), qPrintable(problem->text()));
+
+            Tick("ReadableText");
+
+            const fs::path aside =
+                file.string() + ".unread" + (round == 1 ? "" : "-" + std::to_string(round));
+            QCOMPARE(test::ReadBytes(aside), list);
+            QCOMPARE(Find<QLabel>("StatusLine")->text(),
+                     "The settings file that could not be read is kept as " +
+                         QString::fromStdString(aside.string()) + "; your choices are saved anew");
+            QVERIFY(!state::ReadBackgroundSettings(platform::Environment::OfThisProcess())
+                         .ReadableText);
+            window_.reset();
         }
     }
 
