@@ -6,7 +6,7 @@
 // kept from the run before (cached, as between two refreshes of an unchanged calendar), and with
 // a 50,000-event calendar's read anew, against the same set without; and a refresh without
 // calendars against a bare render of the page it shows.
-//   calendar_bench [runs]
+//   calendar_bench [runs] [dayvane-wallpaper of another build, for its sets]
 #include "bench/companion_runs.h"
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
@@ -98,12 +98,16 @@ dayvane::bench::Spread Time(int runs, const std::function<void()>& work) {
     return dayvane::bench::SpreadOf(ms);
 }
 
+// The companion the sets are timed with, its calendar reader beside it: this build's, or another
+// build's to set beside it.
+std::string Companion = DAYVANE_WALLPAPER_PROGRAM;
+
 // One run of the companion in the bench's session, with a desktop whose tools do nothing.
 double RunOnce(const fs::path& session, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--size", "1920x1080", "--today", "2027-03-15"});
     return dayvane::bench::RunCompanion(
-        session, DAYVANE_WALLPAPER_PROGRAM,
-        {{"XDG_CURRENT_DESKTOP", "KDE"}, {"QT_QPA_PLATFORM", "offscreen"}}, arguments);
+        session, Companion, {{"XDG_CURRENT_DESKTOP", "KDE"}, {"QT_QPA_PLATFORM", "offscreen"}},
+        arguments);
 }
 
 // Reading one calendar for March 2027, in this process and apart, and the memory it takes.
@@ -137,6 +141,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    if (argc > 2)
+        Companion = argv[2];
     const fs::path session =
         fs::temp_directory_path() / ("dayvane-calendar-bench-" + std::to_string(getpid()));
     bench::MakeSession(session);

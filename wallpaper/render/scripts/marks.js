@@ -19,34 +19,47 @@ function markDays(days) {
     }
     return false;
   };
+  // The lowest any digit of a font reaches below its baseline: the marks of one row line up.
+  const digitDescents = new Map();
+  const digitDescent = (font) => {
+    if (!digitDescents.has(font)) {
+      digitDescents.set(font, Math.max(0, measure.measureText('0123456789').actualBoundingBoxDescent));
+    }
+    return digitDescents.get(font);
+  };
   // Where a text's glyphs are drawn: its line as laid out, its ink from its font's own measures.
   const inkOf = (node) => {
     const style = getComputedStyle(node.parentElement);
     const range = document.createRange();
     range.selectNodeContents(node);
     const box = range.getBoundingClientRect();
-    measure.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    if (measure.font !== font) {
+      measure.font = font;
+    }
     const glyphs = measure.measureText(node.data.trim());
     const baseline = box.bottom - glyphs.fontBoundingBoxDescent;
-    // The lowest any digit reaches: the marks of one row line up.
-    const digits = measure.measureText('0123456789');
     return {
       left: box.left,
       right: box.right,
       top: baseline - glyphs.actualBoundingBoxAscent,
-      bottom: baseline + Math.max(0, glyphs.actualBoundingBoxDescent, digits.actualBoundingBoxDescent),
+      bottom: baseline + Math.max(glyphs.actualBoundingBoxDescent, digitDescent(font)),
       size: parseFloat(style.fontSize),
       colour: style.color,
       visible: box.width > 0 && box.height > 0 && style.visibility === 'visible',
     };
   };
 
-  // Every text of the calendar, the messages aside.
+  // Every text of the calendar, the messages and what is not displayed passed over whole.
   const texts = [];
-  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => node.nodeType === Node.TEXT_NODE ? NodeFilter.FILTER_ACCEPT
+      : node.id === 'dayvane-marker' || inMessage(node) || getComputedStyle(node).display === 'none'
+        ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP,
+  });
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     const element = node.parentElement;
-    if (!node.data.trim() || !element || inMessage(element) || element.closest('#dayvane-marker')) {
+    if (!node.data.trim() || !element) {
       continue;
     }
     const ink = inkOf(node);
@@ -55,7 +68,10 @@ function markDays(days) {
     }
   }
 
+  // Read once: reading the page's scroll after a mark is added would lay it out again.
+  const [scrolledX, scrolledY] = [scrollX, scrollY];
   const snap = (value) => Math.round(value * devicePixelRatio) / devicePixelRatio;
+  const marks = document.createDocumentFragment();
   for (const day of new Set(days)) {
     const own = texts.find((text) => text.day === `d${day}`);
     if (!own) {
@@ -82,9 +98,10 @@ function markDays(days) {
     mark.className = 'dayvane-mark';
     mark.dataset.day = String(day);
     mark.style.cssText =
-      `position:absolute;left:${snap(left + scrollX)}px;top:${snap(ink.bottom + gap + scrollY)}px;` +
+      `position:absolute;left:${snap(left + scrolledX)}px;top:${snap(ink.bottom + gap + scrolledY)}px;` +
       `width:${snap(width)}px;height:${snap(height)}px;border-radius:${height / 2}px;` +
       `background:${ink.colour};margin:0;padding:0;border:0;pointer-events:none`;
-    document.body.appendChild(mark);
+    marks.appendChild(mark);
   }
+  document.body.appendChild(marks);
 }
