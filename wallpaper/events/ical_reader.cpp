@@ -9,12 +9,16 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <span>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -79,21 +83,30 @@ struct Tally {
     bool Crowded = false;
 };
 
-// Puts one occurrence on the days of the month it takes.
+// Puts one occurrence on the days of the month it takes. An event's summary is kept once, however
+// many days its occurrences take.
 class Placer {
 public:
     Placer(const Window& window, MonthEvents& events) : window_(window), events_(events) {}
 
+    // A summary kept for the occurrences placed with it.
+    const std::string* Summary(std::string text) {
+        return &summaries_.emplace_back(std::move(text));
+    }
+
     // Each day in start order, with no more than MaxEventsPerDay; whether any had more.
     bool Finish() {
-        for (std::vector<DayEvent>& day : events_.Days) {
+        for (std::size_t at = 0; at < days_.size(); ++at) {
+            std::vector<DayEvent>& day = events_.Days[at];
+            for (const Placed& placed : days_[at])
+                day.push_back({placed.Minute, *placed.Summary});
             cut_ = cut_ || day.size() > MaxEventsPerDay;
             KeepEarliest(day);
         }
         return cut_;
     }
 
-    void Place(Occurrences::Kind kind, Moment start, Moment length, const std::string& summary) {
+    void Place(Occurrences::Kind kind, Moment start, Moment length, const std::string* summary) {
         if (kind == Occurrences::Kind::Date)
             PlaceDates(start, length, summary);
         else
@@ -107,6 +120,11 @@ public:
     }
 
 private:
+    struct Placed {
+        int Minute;
+        const std::string* Summary;
+    };
+
     // Dates stand as they are, whatever the zone; a floating time is the wall clock's wherever
     // one is; a zoned one is the local clock's.
     static std::tm DateOf(Occurrences::Kind kind, Moment moment) {
@@ -118,7 +136,7 @@ private:
         return date;
     }
 
-    void PlaceDates(Moment start, Moment length, const std::string& summary) {
+    void PlaceDates(Moment start, Moment length, const std::string* summary) {
         const Moment days = std::clamp<Moment>(length / Day, 1, 366);
         for (Moment n = 0; n < days; ++n)
             Add(DateOf(Occurrences::Kind::Date, start + n * Day), -1, summary);
@@ -127,9 +145,14 @@ private:
     // On its first day at its time, then on each further day it reaches: a moment past its
     // midnight.
     void PlaceTime(Occurrences::Kind kind, Moment start, Moment length,
-                   const std::string& summary) {
+                   const std::string* summary) {
         const std::tm first = DateOf(kind, start);
         Add(first, first.tm_hour * 60 + first.tm_min, summary);
+        // Most end well before midnight, however the clocks change that night (by two hours at
+        // most): the local calendar need not be asked.
+        const Moment sinceMidnight = first.tm_hour * 3600 + first.tm_min * 60 + first.tm_sec;
+        if (length < Day - sinceMidnight - 2 * 3600)
+            return;
         std::tm day = first;
         for (int n = 1; n < 367; ++n) {
             day.tm_mday += 1;
@@ -143,20 +166,24 @@ private:
         }
     }
 
-    void Add(const std::tm& date, int minute, const std::string& summary) {
+    void Add(const std::tm& date, int minute, const std::string* summary) {
         if (date.tm_year + 1900 != window_.Year || date.tm_mon + 1 != window_.Month)
             return;
-        std::vector<DayEvent>& day = events_.Days[static_cast<std::size_t>(date.tm_mday)];
+        std::vector<Placed>& day = days_[static_cast<std::size_t>(date.tm_mday)];
         day.push_back({minute, summary});
         // A day's text shows a few dozen events at most: keep the earliest, a bounded number.
         if (day.size() >= 4 * MaxEventsPerDay) {
-            KeepEarliest(day);
+            std::stable_sort(day.begin(), day.end(),
+                             [](const Placed& a, const Placed& b) { return a.Minute < b.Minute; });
+            day.resize(MaxEventsPerDay);
             cut_ = true;
         }
     }
 
     const Window& window_;
     MonthEvents& events_;
+    std::array<std::vector<Placed>, 32> days_;
+    std::deque<std::string> summaries_;
     bool cut_ = false;
 };
 
@@ -165,7 +192,7 @@ struct FromThisOn {
     Moment Original;
     Moment Shift;
     Moment Length;
-    std::string Summary;
+    const std::string* Summary;
     bool Cancelled;
 };
 
@@ -181,7 +208,7 @@ std::string SummaryOf(icalcomponent* event, const std::string& otherwise = "") {
 }
 
 Component Parsed(const ScannedEvent& event) {
-    return Component(icalparser_parse_string(event.Text.c_str()));
+    return Component(icalparser_parse_string(EventText(event).c_str()));
 }
 
 // The latest revision first: highest SEQUENCE, then latest DTSTAMP.
@@ -195,7 +222,7 @@ struct LatestRevisions {
     const ScannedEvent* Series = nullptr;
     std::map<std::string, const ScannedEvent*> Changes; // by RECURRENCE-ID
 
-    explicit LatestRevisions(const std::vector<const ScannedEvent*>& revisions) {
+    explicit LatestRevisions(std::span<const ScannedEvent* const> revisions) {
         for (const ScannedEvent* event : revisions) {
             const ScannedEvent*& kept =
                 event->RecurrenceId.empty() ? Series : Changes[event->RecurrenceId];
@@ -219,7 +246,7 @@ public:
     Series(TimeZones& zones, const Window& window, Placer& placer, Tally& tally)
         : zones_(zones), window_(window), placer_(placer), tally_(tally) {}
 
-    void Show(const std::vector<const ScannedEvent*>& revisions) {
+    void Show(std::span<const ScannedEvent* const> revisions) {
         const LatestRevisions latest(revisions);
         if (latest.Series == nullptr) {
             // Changed instances of a series this calendar does not hold (an invitation to one):
@@ -236,7 +263,7 @@ public:
         if (IsCancelled(series.get()))
             return;
         const EventClock clock = ClockOf(series.get(), zones_);
-        const std::string summary = SummaryOf(series.get());
+        const std::string* summary = placer_.Summary(SummaryOf(series.get()));
         const SeriesChanges changes = ReadChanges(latest, clock, summary);
         ShowInstances(series.get(), clock, changes, summary);
     }
@@ -244,7 +271,7 @@ public:
 private:
     // Reads each changed instance, showing those changed one by one.
     SeriesChanges ReadChanges(const LatestRevisions& latest, const EventClock& clock,
-                              const std::string& summary) {
+                              const std::string* summary) {
         SeriesChanges changes;
         for (const auto& [id, change] : latest.Changes) {
             const Component changed = Parsed(*change);
@@ -270,7 +297,7 @@ private:
         return changes;
     }
 
-    void AddFromThisOn(icalcomponent* changed, Moment original, const std::string& summary,
+    void AddFromThisOn(icalcomponent* changed, Moment original, const std::string* summary,
                        std::vector<FromThisOn>& fromThisOn) {
         const Occurrences own = OccurrencesOf(changed, zones_, 0, 0, Repeats::Ignored);
         if (!own.Readable) {
@@ -278,12 +305,12 @@ private:
             return;
         }
         fromThisOn.push_back({original, own.Start - original, own.Length,
-                              SummaryOf(changed, summary), IsCancelled(changed)});
+                              placer_.Summary(SummaryOf(changed, *summary)), IsCancelled(changed)});
     }
 
     // The series' instances that reach the month, as its changes leave them.
     void ShowInstances(icalcomponent* series, const EventClock& clock, const SeriesChanges& changes,
-                       const std::string& summary) {
+                       const std::string* summary) {
         // The instances that may show in the month once moved.
         Moment earliest = 0, latest = 0;
         for (const FromThisOn& change : changes.Onward) {
@@ -301,7 +328,7 @@ private:
     }
 
     // An instance as the last change from one instance on before it has it.
-    void PlaceInstance(Occurrences::Kind kind, Moment at, Moment length, const std::string& summary,
+    void PlaceInstance(Occurrences::Kind kind, Moment at, Moment length, const std::string* summary,
                        const std::vector<FromThisOn>& fromThisOn) {
         const auto after = std::upper_bound(
             fromThisOn.begin(), fromThisOn.end(), at,
@@ -314,8 +341,8 @@ private:
 
     // An instance changed by itself: its own DTSTART, whatever rule it carries (RFC 5545
     // 3.8.4.4), named `summary` where it has no name of its own.
-    void ShowChanged(icalcomponent* event, const std::string& summary) {
-        Show(event, summary, Repeats::Ignored);
+    void ShowChanged(icalcomponent* event, const std::string* summary) {
+        Show(event, *summary, Repeats::Ignored);
     }
 
     // An event by itself: a single one, or a changed instance whose series is not here.
@@ -331,8 +358,11 @@ private:
         const Occurrences found = OccurrencesOf(
             event, zones_, window_.From - LengthOf(event, zones_), window_.To, repeats);
         Count(found);
+        if (found.Starts.empty())
+            return;
+        const std::string* own = placer_.Summary(SummaryOf(event, summary));
         for (const auto& [at, length] : found.Starts)
-            placer_.Place(found.Clock.Of, at, length, SummaryOf(event, summary));
+            placer_.Place(found.Clock.Of, at, length, own);
     }
 
     void Count(const Occurrences& found) {
@@ -352,22 +382,47 @@ private:
 };
 
 // Each UID's events together, in the order the calendar first gives them; an event without a
-// UID (which the standard requires, but real files omit) alone.
-std::vector<std::vector<const ScannedEvent*>> ByUid(const std::vector<ScannedEvent>& events) {
-    std::vector<std::vector<const ScannedEvent*>> groups;
-    std::unordered_map<std::string_view, std::size_t> group;
-    for (const ScannedEvent& event : events) {
-        if (event.Uid.empty()) {
-            groups.push_back({&event});
-            continue;
+// UID (which the standard requires, but real files omit) alone. One list of them all, each
+// group's span in it.
+class ByUid {
+public:
+    explicit ByUid(const std::deque<ScannedEvent>& events) {
+        std::unordered_map<std::string_view, std::uint32_t> groupOf;
+        groupOf.reserve(events.size());
+        std::vector<std::uint32_t> group;
+        group.reserve(events.size());
+        std::vector<std::uint32_t> sizes;
+        for (const ScannedEvent& event : events) {
+            const auto [found, added] =
+                event.Uid.empty()
+                    ? std::pair{groupOf.end(), true}
+                    : groupOf.try_emplace(event.Uid, static_cast<std::uint32_t>(sizes.size()));
+            const std::uint32_t at =
+                found == groupOf.end() ? static_cast<std::uint32_t>(sizes.size()) : found->second;
+            if (added)
+                sizes.push_back(0);
+            ++sizes[at];
+            group.push_back(at);
         }
-        const auto [found, added] = group.try_emplace(event.Uid, groups.size());
-        if (added)
-            groups.emplace_back();
-        groups[found->second].push_back(&event);
+        starts_.assign(sizes.size() + 1, 0);
+        for (std::size_t n = 0; n < sizes.size(); ++n)
+            starts_[n + 1] = starts_[n] + sizes[n];
+        std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+        events_.resize(events.size());
+        std::size_t n = 0;
+        for (const ScannedEvent& event : events)
+            events_[filled[group[n++]]++] = &event;
     }
-    return groups;
-}
+
+    std::size_t Size() const { return starts_.size() - 1; }
+    std::span<const ScannedEvent* const> operator[](std::size_t group) const {
+        return {events_.data() + starts_[group], events_.data() + starts_[group + 1]};
+    }
+
+private:
+    std::vector<const ScannedEvent*> events_;
+    std::vector<std::uint32_t> starts_;
+};
 
 // "3 events whose ... their", "1 event whose ... its".
 std::string Events(int count, const std::string& whose, const std::string& then) {
@@ -420,7 +475,9 @@ void AddMonthEvents(std::string_view text, const std::string& source, int year, 
     Tally tally{scanned.Unfinished, 0, 0};
     Placer placer(window, events);
     Series series(zones, window, placer, tally);
-    for (const std::vector<const ScannedEvent*>& group : ByUid(scanned.Events)) {
+    const ByUid groups(scanned.Events);
+    for (std::size_t n = 0; n < groups.Size(); ++n) {
+        const std::span<const ScannedEvent* const> group = groups[n];
         if (std::any_of(group.begin(), group.end(),
                         [&](const ScannedEvent* e) { return window.MayHold(*e); }))
             series.Show(group);

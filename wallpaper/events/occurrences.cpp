@@ -87,19 +87,6 @@ Moment LengthAt(const EventClock& clock, const Span& span, Moment at) {
     return Clamped(MomentOn(clock, WallOn(clock, at) + days * Day) + span.Exact - at);
 }
 
-bool Unset(const short* by) {
-    return by[0] == ICAL_RECURRENCE_ARRAY_MAX;
-}
-
-// A rule whose instances are equally spaced in its own clock: its last one can be reckoned.
-bool EvenlySpaced(const icalrecurrencetype& rule) {
-    return rule.freq >= ICAL_SECONDLY_RECURRENCE && rule.freq <= ICAL_WEEKLY_RECURRENCE &&
-           rule.rscale == nullptr && Unset(rule.by_second) && Unset(rule.by_minute) &&
-           Unset(rule.by_hour) && Unset(rule.by_day) && Unset(rule.by_month_day) &&
-           Unset(rule.by_year_day) && Unset(rule.by_week_no) && Unset(rule.by_month) &&
-           Unset(rule.by_set_pos);
-}
-
 // A COUNT rule of evenly spaced instances as the same rule with an UNTIL: one that can be started
 // anywhere. False where the count reaches beyond any date a calendar holds.
 bool CountAsUntil(icalrecurrencetype& rule, const icaltimetype& start) {

@@ -166,6 +166,35 @@ private:
     bool ended_ = false;
 };
 
+// An evenly spaced rule: its instances INTERVAL steps apart from DTSTART on the wall clock.
+class EvenSteps : public PeriodSteps {
+public:
+    EvenSteps(const icalrecurrencetype& rule, const icaltimetype& start)
+        : PeriodSteps(rule, start), step_(std::max<short>(rule.interval, 1) * StepOf(rule.freq)) {}
+
+protected:
+    bool NextPeriod(std::vector<Moment>& set) override {
+        const Moment instance = start_ + period_++ * step_;
+        if (until_ && instance > *until_)
+            return false;
+        set.push_back(instance);
+        return true;
+    }
+
+    void MovePeriodTo(Moment wall) override {
+        period_ = std::max(period_, CeilDivide(wall - start_, step_));
+    }
+
+private:
+    static long long StepOf(icalrecurrencetype_frequency freq) {
+        static constexpr long long Seconds[] = {1, 60, 3600, Day, 7 * Day};
+        return Seconds[freq - ICAL_SECONDLY_RECURRENCE];
+    }
+
+    const long long step_;
+    long long period_ = 0;
+};
+
 // SECONDLY, MINUTELY and HOURLY: periods INTERVAL apart from DTSTART on the wall clock (RFC 5545
 // 3.3.10), the day and the larger units only limiting, the smaller ones expanding.
 class SubDailySteps : public PeriodSteps {
@@ -339,6 +368,8 @@ private:
 
 std::unique_ptr<RuleWalk::Steps> StepsFor(const icalrecurrencetype& rule,
                                           const icaltimetype& start) {
+    if (EvenlySpaced(rule))
+        return std::make_unique<EvenSteps>(rule, start);
     if (NoDayEver(rule, DayOfWall(WallOf(start))))
         return std::make_unique<NoSteps>();
     if (rule.rscale == nullptr && rule.freq == ICAL_YEARLY_RECURRENCE &&
@@ -350,7 +381,19 @@ std::unique_ptr<RuleWalk::Steps> StepsFor(const icalrecurrencetype& rule,
     return std::make_unique<LibicalSteps>(rule, start);
 }
 
+bool Unset(const short* by) {
+    return by[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
 } // namespace
+
+bool EvenlySpaced(const icalrecurrencetype& rule) {
+    return rule.freq >= ICAL_SECONDLY_RECURRENCE && rule.freq <= ICAL_WEEKLY_RECURRENCE &&
+           rule.rscale == nullptr && Unset(rule.by_second) && Unset(rule.by_minute) &&
+           Unset(rule.by_hour) && Unset(rule.by_day) && Unset(rule.by_month_day) &&
+           Unset(rule.by_year_day) && Unset(rule.by_week_no) && Unset(rule.by_month) &&
+           Unset(rule.by_set_pos);
+}
 
 RuleWalk::RuleWalk(const icalrecurrencetype& rule, const icaltimetype& start)
     : steps_(StepsFor(rule, start)) {}

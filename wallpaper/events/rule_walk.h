@@ -15,6 +15,11 @@ struct icaltimetype;
 // rule that no day can meet gives nothing at once, where libical would search the centuries.
 namespace dayvane::wallpaper::events {
 
+// A rule whose instances are equally spaced on its own clock (by INTERVAL seconds, minutes,
+// hours, days or weeks, with no BY part): its instances are reckoned here, and its last one can
+// be too.
+bool EvenlySpaced(const icalrecurrencetype& rule);
+
 class RuleWalk {
 public:
     // `start`: DTSTART's wall clock, a date or a time without a zone; the rule's UNTIL on the
