@@ -16,11 +16,24 @@ function makeTextsReadable() {
   });
   const luminance = ([r, g, b]) =>
     0.2126 * linear[Math.round(r)] + 0.7152 * linear[Math.round(g)] + 0.0722 * linear[Math.round(b)];
-  const contrast = (a, b) => {
-    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-    return (light + 0.05) / (dark + 0.05);
-  };
   const blend = (pixel, shade, alpha) => pixel.map((c) => c + (shade - c) * alpha);
+  // Whether `colour` stands at the target against each of the pixels `under` once a panel of
+  // `shade` lies over them at `alpha`: contrast(colour, blend(pixel, shade, alpha)) for each, as
+  // the panel's search asks it thousands of times, without a list made for each (the WCAG ratio
+  // of the two luminances, each with 0.05 added).
+  const readsOver = (colour, under, shade, alpha) => {
+    const own = luminance(colour) + 0.05;
+    for (let at = 0; at < under.length; ++at) {
+      const [r, g, b] = under[at];
+      const behind = 0.2126 * linear[Math.round(r + (shade - r) * alpha)] +
+        0.7152 * linear[Math.round(g + (shade - g) * alpha)] +
+        0.0722 * linear[Math.round(b + (shade - b) * alpha)] + 0.05;
+      if ((own > behind ? own / behind : behind / own) < target) {
+        return false;
+      }
+    }
+    return true;
+  };
   const parse = (text) => {
     const numbers = (text || '').match(/[\d.]+/g);
     if (!numbers || numbers.length < 3 || (numbers.length > 3 && Number(numbers[3]) === 0)) {
@@ -146,8 +159,7 @@ function makeTextsReadable() {
   // How opaque a panel of `shade` must be over the colours `under` for `colour` to read; Infinity
   // where even the most opaque one is not enough.
   const alphaFor = (colour, shade, under) => {
-    const reads = (alpha) =>
-      under.every((pixel) => contrast(colour, blend(pixel, shade, alpha)) >= target);
+    const reads = (alpha) => readsOver(colour, under, shade, alpha);
     if (reads(0)) {
       return 0;
     }
@@ -230,8 +242,7 @@ function makeTextsReadable() {
     // The panel that lets the most of its texts read, then the least opaque, then the dark one:
     // a panel opaque enough for one text may make another unreadable (a light one on a light
     // panel), so each shade and opacity is tried on all of them.
-    const reads = (text, shade, alpha) =>
-      text.under.every((pixel) => contrast(text.colour, blend(pixel, shade, alpha)) >= target);
+    const reads = (text, shade, alpha) => readsOver(text.colour, text.under, shade, alpha);
     let best = null;
     for (const candidate of [0, 255]) {
       for (let step = least; step <= most + 1e-9; step += 0.02) {
@@ -254,10 +265,10 @@ function makeTextsReadable() {
     // Chips first, each panel going in before what it lies under: a text the panel leaves
     // unreadable (a dark one on a dark panel) gets one of the other shade over it.
     for (const text of members) {
-      const under = text.under.map((pixel) => blend(pixel, shade, alpha));
-      if (under.every((pixel) => contrast(text.colour, pixel) >= target)) {
+      if (readsOver(text.colour, text.under, shade, alpha)) {
         continue;
       }
+      const under = text.under.map((pixel) => blend(pixel, shade, alpha));
       const other = 255 - shade;
       const own = Math.min(1, Math.max(least, alphaFor(text.colour, other, under)));
       // It covers at least the pixels its text is measured against: a mark's box is all ink.
