@@ -116,8 +116,8 @@ function makeTextsReadable() {
       }
       return kept;
     };
-    // The background under every rectangle asked for, drawn once: drawing it for each text
-    // would cost most of the picture's finish.
+    // The background under the rectangles of a group of texts, drawn once: drawing it for each
+    // text would cost most of the picture's finish.
     let whole = null;
     const sample = (box) => {
       if (!known) {
@@ -230,12 +230,12 @@ function makeTextsReadable() {
     document.body.insertBefore(div, document.body.firstChild);
   };
 
-  background.prepare(texts.map((text) => around(text.box, margin)));
   for (const group of ['message', 'calendar']) {
     const members = texts.filter((text) => text.group === group);
     if (!members.length) {
       continue;
     }
+    background.prepare(members.map((text) => around(text.box, margin)));
     for (const text of members) {
       text.under = background(around(text.box, margin));
     }
