@@ -6,7 +6,7 @@ struct icaltimetype;
 struct _icaltimezone;
 
 // How an event tells its times, and the moments they name: reckoned here for any year (libical
-// reads no time before 1970 as seconds) and as the standard reads a zone's wall clock.
+// reads no time before 1902 as seconds) and as the standard reads a zone's wall clock.
 namespace dayvane::wallpaper::events {
 
 // An instant as a count of seconds: UTC for a time in UTC or in a zone, and the wall clock read

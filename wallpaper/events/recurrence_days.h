@@ -7,7 +7,7 @@ struct icalrecurrencetype;
 
 // The days a recurrence rule may fall on, reckoned on the proleptic Gregorian calendar by day
 // numbers, free of any zone and of libical's own time arithmetic (which reads no year before
-// 1970): for the rules libical walks wrongly or slowly, which are walked here.
+// 1902): for the rules libical walks wrongly or slowly, which are walked here.
 namespace dayvane::wallpaper::events {
 
 // A day counted from 1970-01-01, negative before.
