@@ -3,10 +3,10 @@
 // reader's own process, as the companion reads them, with the most memory a process that reads
 // one holds; and a folder of 5,000 files of one event each, as sync tools keep one. Then whole
 // sets of the background, interleaved: with a 5,000-event calendar's events read anew (cold) and
-// kept from the run before (cached, as between two refreshes of an unchanged calendar), against
-// the same set without; and a refresh without calendars against a bare render of the page it
-// shows.
-//   calendar_bench [runs]
+// kept from the run before (cached, as between two refreshes of an unchanged calendar), and with
+// a 50,000-event calendar's read anew, against the same set without; and a refresh without
+// calendars against a bare render of the page it shows.
+//   calendar_bench [runs] [dayvane-wallpaper of another build, for its sets]
 #include "bench/companion_runs.h"
 #include "calendar/generate_command.h"
 #include "calendar/generate_inputs.h"
@@ -98,12 +98,16 @@ dayvane::bench::Spread Time(int runs, const std::function<void()>& work) {
     return dayvane::bench::SpreadOf(ms);
 }
 
+// The companion the sets are timed with, its calendar reader beside it: this build's, or another
+// build's to set beside it.
+std::string Companion = DAYVANE_WALLPAPER_PROGRAM;
+
 // One run of the companion in the bench's session, with a desktop whose tools do nothing.
 double RunOnce(const fs::path& session, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--size", "1920x1080", "--today", "2027-03-15"});
     return dayvane::bench::RunCompanion(
-        session, DAYVANE_WALLPAPER_PROGRAM,
-        {{"XDG_CURRENT_DESKTOP", "KDE"}, {"QT_QPA_PLATFORM", "offscreen"}}, arguments);
+        session, Companion, {{"XDG_CURRENT_DESKTOP", "KDE"}, {"QT_QPA_PLATFORM", "offscreen"}},
+        arguments);
 }
 
 // Reading one calendar for March 2027, in this process and apart, and the memory it takes.
@@ -137,6 +141,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    if (argc > 2)
+        Companion = argv[2];
     const fs::path session =
         fs::temp_directory_path() / ("dayvane-calendar-bench-" + std::to_string(getpid()));
     bench::MakeSession(session);
@@ -155,7 +161,8 @@ int main(int argc, char** argv) {
             << Event(n) << "END:VCALENDAR\r\n";
     }
     BenchReading("a folder of 5,000 files of one event each", session / "vdir", runs);
-    const fs::path calendarFile = session / "calendar-5000.ics";
+    const fs::path calendar5000 = session / "calendar-5000.ics";
+    const fs::path calendar50000 = session / "calendar-50000.ics";
 
     // The same page set with and without the calendar's events.
     for (const char* tool : {"dbus-send", "plasma-apply-wallpaperimage", "systemctl"})
@@ -171,31 +178,44 @@ int main(int argc, char** argv) {
     calendar::Generate(inputs.Settings, inputs.Messages,
                        {bar, [](const auto&, const auto&) {}, {inputs.Dates, 2027}});
     std::ofstream(session / "inputs") << calendar::Serialize(inputs);
-    const auto settings = [&](bool withEvents) {
+    // The calendar shown, or none.
+    const auto settings = [&](const fs::path* calendar) {
         std::ofstream(session / "config" / "dayvane" / "background.conf")
-            << "[General]\nShowToday=true\n[Calendars]\n1\\Path=" << calendarFile.string()
-            << "\n1\\Shown=" << (withEvents ? "true" : "false") << "\nsize=1\n";
+            << "[General]\nShowToday=true\n[Calendars]\n1\\Path="
+            << (calendar != nullptr ? *calendar : calendar5000).string()
+            << "\n1\\Shown=" << (calendar != nullptr ? "true" : "false") << "\nsize=1\n";
     };
     const std::vector<std::string> set = {"--inputs", (session / "inputs").string(),
                                           inputs.Settings.DestinationText};
-    std::vector<double> cold, cached, without, coldRatios, cachedRatios;
+    // Each kind of set against the set without events of the same round.
+    struct Kind {
+        const char* Name;
+        std::vector<double> Times, Ratios;
+    };
+    Kind cold{"5,000 events read anew", {}, {}},
+        cached{"5,000 events kept from the run before", {}, {}},
+        big{"50,000 events read anew", {}, {}};
+    std::vector<double> without;
     for (int run = 0; run < runs; ++run) {
-        settings(true);
+        settings(&calendar5000);
         fs::remove_all(session / "cache");
-        cold.push_back(RunOnce(session, set));
-        cached.push_back(RunOnce(session, set));
-        settings(false);
+        cold.Times.push_back(RunOnce(session, set));
+        cached.Times.push_back(RunOnce(session, set));
+        settings(&calendar50000);
+        big.Times.push_back(RunOnce(session, set));
+        fs::remove_all(session / "cache");
+        settings(nullptr);
         without.push_back(RunOnce(session, set));
-        coldRatios.push_back(cold.back() / without.back());
-        cachedRatios.push_back(cached.back() / without.back());
+        for (Kind* kind : {&cold, &cached, &big})
+            kind->Ratios.push_back(kind->Times.back() / without.back());
     }
-    std::printf("render and set at 1920x1080, %d interleaved runs: without events median %.0f ms; "
-                "with the events read anew %.0f ms, ratio median %.2f (%.2f-%.2f); with the "
-                "events kept from the run before %.0f ms, ratio median %.2f (%.2f-%.2f)\n",
-                runs, Median(without), Median(cold), Median(coldRatios),
-                *std::ranges::min_element(coldRatios), *std::ranges::max_element(coldRatios),
-                Median(cached), Median(cachedRatios), *std::ranges::min_element(cachedRatios),
-                *std::ranges::max_element(cachedRatios));
+    std::printf("render and set at 1920x1080, %d interleaved runs: without events median %.0f ms\n",
+                runs, Median(without));
+    for (const Kind* kind : {&cold, &cached, &big})
+        std::printf("  with %s: %.0f ms, ratio median %.2f (%.2f-%.2f)\n", kind->Name,
+                    Median(kind->Times), Median(kind->Ratios),
+                    *std::ranges::min_element(kind->Ratios),
+                    *std::ranges::max_element(kind->Ratios));
 
     // The daily refresh without calendars against a bare render of the page it shows.
     const std::vector<std::string> output = {

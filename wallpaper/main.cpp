@@ -103,10 +103,12 @@ void WriteImage(const CommandLine& line, const platform::Environment& environmen
                                  pages.errorString().toStdString());
     state::Places places = state::Places::For(environment);
     places.ImageFolder = pages.path().toStdString();
-    std::function<QString()> page = [&] { return month::PageToShow(request, places, Status); };
+    std::function<month::ShownPage()> page = [&] {
+        return month::PageToShow(request, places, Status);
+    };
     if (line.PageOnly) {
-        request.ShowToday = request.ReadableText = request.CoverScreen = false;
-        page = [&] { return request.Page; };
+        request.ShowToday = request.ReadableText = request.CoverScreen = request.Marks = false;
+        page = [&] { return month::ShownPage{request.Page, {}}; };
     } else {
         request = month::WithBackgroundSettings(request, environment, Status);
     }

@@ -386,7 +386,7 @@ void SetPageAsBackground(const month::SetRequest& given, const desktops::Route& 
     // is drawn for each screen, the engine started once.
     const Drawing drawing(*route.Desktops, request.Screens);
     const UsersBackground users = UsersOwn(route, before, places);
-    std::future<QString> page =
+    std::future<month::ShownPage> page =
         std::async(std::launch::async, [&] { return month::PageToShow(request, places, status); });
     const render::Rendering rendering =
         render::RenderForRun(request, drawing.Canvases(), status, [&] { return page.get(); });

@@ -3,6 +3,7 @@
 #include "platform/regular_file.h"
 #include "wallpaper/events/day_text.h"
 #include "wallpaper/events/ical_scan.h"
+#include "wallpaper/events/month_placer.h"
 #include "wallpaper/events/occurrences.h"
 #include "wallpaper/events/time_zones.h"
 
@@ -10,12 +11,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <map>
 #include <memory>
-#include <set>
+#include <span>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -25,7 +27,6 @@ namespace {
 
 // A calendar is a few megabytes at most; anything larger is not read.
 constexpr std::size_t MaxCalendarBytes = 32 * 1024 * 1024;
-constexpr Moment Day = 24 * 60 * 60;
 
 struct ComponentFree {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -39,40 +40,6 @@ std::string OneLine(const char* text) {
     return line;
 }
 
-int DateNumber(Moment moment) {
-    std::tm date{};
-    gmtime_r(&moment, &date);
-    return (date.tm_year + 1900) * 10000 + (date.tm_mon + 1) * 100 + date.tm_mday;
-}
-
-// The month as moments, a day and more to spare each side for the zones.
-struct Window {
-    int Year;
-    int Month;
-    Moment From;
-    Moment To;
-
-    Window(int year, int month) : Year(year), Month(month) {
-        std::tm first{};
-        first.tm_year = year - 1900;
-        first.tm_mon = month - 1;
-        first.tm_mday = 1;
-        From = timegm(&first) - 2 * Day;
-        first.tm_mon += 1;
-        To = timegm(&first) + 2 * Day;
-    }
-
-    // Whether an event could touch the month, by the dates it names alone; true where unsure.
-    bool MayHold(const ScannedEvent& event) const {
-        if (event.Recurring || !event.RecurrenceId.empty() || event.StartDate == 0)
-            return true;
-        if (event.StartDate >= DateNumber(To))
-            return false;
-        const int end = event.EndDate != 0 ? event.EndDate : event.StartDate;
-        return event.HasDuration || end >= DateNumber(From);
-    }
-};
-
 // What one calendar text gave besides its events: counts for its problems.
 struct Tally {
     int Unreadable = 0;
@@ -81,81 +48,12 @@ struct Tally {
     bool Crowded = false;
 };
 
-// Puts one occurrence on the days of the month it takes.
-class Placer {
-public:
-    Placer(const Window& window, MonthEvents& events) : window_(window), events_(events) {}
-
-    // Each day in start order, with no more than MaxEventsPerDay; whether any had more.
-    bool Finish() {
-        for (std::vector<DayEvent>& day : events_.Days) {
-            cut_ = cut_ || day.size() > MaxEventsPerDay;
-            KeepEarliest(day);
-        }
-        return cut_;
-    }
-
-    void Place(Occurrences::Kind kind, Moment start, Moment length, const std::string& summary) {
-        if (kind == Occurrences::Kind::Date) {
-            // Dates stand as they are, whatever the zone.
-            const Moment days = std::clamp<Moment>(length / Day, 1, 366);
-            for (Moment n = 0; n < days; ++n) {
-                const Moment at = start + n * Day;
-                std::tm date{};
-                gmtime_r(&at, &date);
-                Add(date, -1, summary);
-            }
-            return;
-        }
-        // A floating time is the wall clock's wherever one is.
-        const bool floating = kind == Occurrences::Kind::Floating;
-        const auto toDate = [floating](Moment moment) {
-            std::tm date{};
-            if (floating)
-                gmtime_r(&moment, &date);
-            else
-                localtime_r(&moment, &date);
-            return date;
-        };
-        const std::tm first = toDate(start);
-        Add(first, first.tm_hour * 60 + first.tm_min, summary);
-        // Each further day the event reaches: a moment past its midnight.
-        std::tm day = first;
-        for (int n = 1; n < 367; ++n) {
-            day.tm_mday += 1;
-            day.tm_hour = day.tm_min = day.tm_sec = 0;
-            day.tm_isdst = -1;
-            const Moment midnight = floating ? timegm(&day) : mktime(&day);
-            if (midnight >= start + length)
-                break;
-            Add(toDate(midnight), -1, summary);
-        }
-    }
-
-private:
-    void Add(const std::tm& date, int minute, const std::string& summary) {
-        if (date.tm_year + 1900 != window_.Year || date.tm_mon + 1 != window_.Month)
-            return;
-        std::vector<DayEvent>& day = events_.Days[static_cast<std::size_t>(date.tm_mday)];
-        day.push_back({minute, summary});
-        // A day's text shows a few dozen events at most: keep the earliest, a bounded number.
-        if (day.size() >= 4 * MaxEventsPerDay) {
-            KeepEarliest(day);
-            cut_ = true;
-        }
-    }
-
-    const Window& window_;
-    MonthEvents& events_;
-    bool cut_ = false;
-};
-
 // A change to a series from one instance on (RANGE=THISANDFUTURE).
 struct FromThisOn {
     Moment Original;
     Moment Shift;
     Moment Length;
-    std::string Summary;
+    const std::string* Summary;
     bool Cancelled;
 };
 
@@ -171,13 +69,36 @@ std::string SummaryOf(icalcomponent* event, const std::string& otherwise = "") {
 }
 
 Component Parsed(const ScannedEvent& event) {
-    return Component(icalparser_parse_string(event.Text.c_str()));
+    return Component(icalparser_parse_string(EventText(event).c_str()));
 }
 
 // The latest revision first: highest SEQUENCE, then latest DTSTAMP.
 bool Later(const ScannedEvent& a, const ScannedEvent& b) {
     return a.Sequence != b.Sequence ? a.Sequence > b.Sequence : a.Stamp > b.Stamp;
 }
+
+// Of one UID's events, the latest revision of the series (or single event) and of each instance
+// changed by a RECURRENCE-ID.
+struct LatestRevisions {
+    const ScannedEvent* Series = nullptr;
+    std::map<std::string, const ScannedEvent*> Changes; // by RECURRENCE-ID
+
+    explicit LatestRevisions(std::span<const ScannedEvent* const> revisions) {
+        for (const ScannedEvent* event : revisions) {
+            const ScannedEvent*& kept =
+                event->RecurrenceId.empty() ? Series : Changes[event->RecurrenceId];
+            if (kept == nullptr || Later(*event, *kept))
+                kept = event;
+        }
+    }
+};
+
+// What a series' changed instances do to it: the instances replaced one by one (each shown by
+// itself), and the changes from one instance on, in the order of their originals.
+struct SeriesChanges {
+    InstanceNames Replaced;
+    std::vector<FromThisOn> Onward;
+};
 
 // One UID's events: a series or single event, and its instances changed one by one or from one
 // on, each in its latest revision.
@@ -186,34 +107,34 @@ public:
     Series(TimeZones& zones, const Window& window, Placer& placer, Tally& tally)
         : zones_(zones), window_(window), placer_(placer), tally_(tally) {}
 
-    void Show(const std::vector<const ScannedEvent*>& revisions) {
-        const ScannedEvent* master = nullptr;
-        std::map<std::string, const ScannedEvent*> changes; // by RECURRENCE-ID
-        for (const ScannedEvent* event : revisions) {
-            const ScannedEvent*& kept =
-                event->RecurrenceId.empty() ? master : changes[event->RecurrenceId];
-            if (kept == nullptr || Later(*event, *kept))
-                kept = event;
-        }
-        if (master == nullptr) {
-            // Changed instances of a series this calendar does not hold (an invitation to one).
-            for (const auto& change : changes)
+    void Show(std::span<const ScannedEvent* const> revisions) {
+        const LatestRevisions latest(revisions);
+        if (latest.Series == nullptr) {
+            // Changed instances of a series this calendar does not hold (an invitation to one):
+            // each stands for itself, its own rule followed.
+            for (const auto& change : latest.Changes)
                 ShowAlone(Parsed(*change.second).get());
             return;
         }
-        const Component series = Parsed(*master);
+        const Component series = Parsed(*latest.Series);
         if (!series) {
             ++tally_.Unreadable;
             return;
         }
         if (IsCancelled(series.get()))
             return;
-        const icaltimezone* frame = FrameOf(series.get(), zones_);
-        const std::string summary = SummaryOf(series.get());
+        const EventClock clock = ClockOf(series.get(), zones_);
+        const std::string* summary = placer_.Summary(SummaryOf(series.get()));
+        const SeriesChanges changes = ReadChanges(latest, clock, summary);
+        ShowInstances(series.get(), clock, changes, summary);
+    }
 
-        std::set<Moment> replaced;
-        std::vector<FromThisOn> fromThisOn;
-        for (const auto& [id, change] : changes) {
+private:
+    // Reads each changed instance, showing those changed one by one.
+    SeriesChanges ReadChanges(const LatestRevisions& latest, const EventClock& clock,
+                              const std::string* summary) {
+        SeriesChanges changes;
+        for (const auto& [id, change] : latest.Changes) {
             const Component changed = Parsed(*change);
             icalproperty* recurrenceId =
                 changed
@@ -223,78 +144,145 @@ public:
                 ++tally_.Unreadable;
                 continue;
             }
-            const Moment original =
-                MomentOf(recurrenceId, icalproperty_get_recurrenceid(recurrenceId), zones_, frame);
+            const InstanceName original =
+                NameOf(recurrenceId, icalproperty_get_recurrenceid(recurrenceId), zones_, clock);
             if (change->ThisAndFuture) {
-                const Occurrences own = OccurrencesOf(changed.get(), zones_, 0, 0);
-                if (!own.Readable) {
-                    ++tally_.Unreadable;
-                    continue;
-                }
-                fromThisOn.push_back({original, own.Start - original, own.Length,
-                                      SummaryOf(changed.get(), summary),
-                                      IsCancelled(changed.get())});
+                AddFromThisOn(changed.get(), StartNamed(original, clock), summary, changes.Onward);
             } else {
-                replaced.insert(original);
-                ShowAlone(changed.get(), summary);
+                changes.Replaced.Add(original);
+                ShowChanged(changed.get(), summary);
             }
         }
-        std::sort(fromThisOn.begin(), fromThisOn.end(),
+        std::sort(changes.Onward.begin(), changes.Onward.end(),
                   [](const FromThisOn& a, const FromThisOn& b) { return a.Original < b.Original; });
+        return changes;
+    }
 
+    void AddFromThisOn(icalcomponent* changed, Moment original, const std::string* summary,
+                       std::vector<FromThisOn>& fromThisOn) {
+        const Occurrences own = OccurrencesOf(changed, zones_, 0, 0, Repeats::Ignored);
+        if (!own.Readable) {
+            ++tally_.Unreadable;
+            return;
+        }
+        fromThisOn.push_back({original, own.Start - original, own.Length,
+                              placer_.Summary(SummaryOf(changed, *summary)), IsCancelled(changed)});
+    }
+
+    // The series' instances that reach the month, as its changes leave them.
+    void ShowInstances(icalcomponent* series, const EventClock& clock, const SeriesChanges& changes,
+                       const std::string* summary) {
         // The instances that may show in the month once moved.
         Moment earliest = 0, latest = 0;
-        for (const FromThisOn& change : fromThisOn) {
+        for (const FromThisOn& change : changes.Onward) {
             earliest = std::min(earliest, change.Shift - change.Length);
             latest = std::max(latest, change.Shift);
         }
-        const Moment length = LengthOf(series.get(), zones_);
         const Occurrences found =
-            OccurrencesOf(series.get(), zones_, window_.From - length - std::max<Moment>(latest, 0),
-                          window_.To - std::min<Moment>(earliest, 0));
+            OccurrencesOf(series, zones_, window_.From - LengthOf(series, zones_) - latest,
+                          window_.To - earliest);
         Count(found);
-        for (const auto& [at, ownLength] : found.Starts) {
-            if (replaced.count(at))
-                continue;
-            const auto change = std::upper_bound(
-                fromThisOn.begin(), fromThisOn.end(), at,
-                [](Moment moment, const FromThisOn& c) { return moment < c.Original; });
-            if (change == fromThisOn.begin())
-                placer_.Place(found.Of, at, ownLength, summary);
-            else if (!std::prev(change)->Cancelled)
-                placer_.Place(found.Of, at + std::prev(change)->Shift, std::prev(change)->Length,
-                              std::prev(change)->Summary);
+        for (const auto& [at, length] : found.Starts) {
+            if (!changes.Replaced.Name(at, clock))
+                PlaceInstance(found.Clock.Of, at, length, summary, changes.Onward);
         }
     }
 
-private:
-    // An event by itself: a single one, or a changed instance, named `summary` where it has no
-    // name of its own.
-    void ShowAlone(icalcomponent* event, const std::string& summary = "") {
+    // An instance as the last change from one instance on before it has it.
+    void PlaceInstance(Occurrences::Kind kind, Moment at, Moment length, const std::string* summary,
+                       const std::vector<FromThisOn>& fromThisOn) {
+        const auto after = std::upper_bound(
+            fromThisOn.begin(), fromThisOn.end(), at,
+            [](Moment moment, const FromThisOn& change) { return moment < change.Original; });
+        if (after == fromThisOn.begin())
+            placer_.Place(kind, at, length, summary);
+        else if (const FromThisOn& change = *std::prev(after); !change.Cancelled)
+            placer_.Place(kind, at + change.Shift, change.Length, change.Summary);
+    }
+
+    // An instance changed by itself: its own DTSTART, whatever rule it carries (RFC 5545
+    // 3.8.4.4), named `summary` where it has no name of its own.
+    void ShowChanged(icalcomponent* event, const std::string* summary) {
+        Show(event, *summary, Repeats::Ignored);
+    }
+
+    // An event by itself: a single one, or a changed instance whose series is not here.
+    void ShowAlone(icalcomponent* event) { Show(event, "", Repeats::Followed); }
+
+    void Show(icalcomponent* event, const std::string& summary, Repeats repeats) {
         if (event == nullptr) {
             ++tally_.Unreadable;
             return;
         }
         if (IsCancelled(event))
             return;
-        const Occurrences found =
-            OccurrencesOf(event, zones_, window_.From - LengthOf(event, zones_), window_.To);
+        const Occurrences found = OccurrencesOf(
+            event, zones_, window_.From - LengthOf(event, zones_), window_.To, repeats);
         Count(found);
+        if (found.Starts.empty())
+            return;
+        const std::string* own = placer_.Summary(SummaryOf(event, summary));
         for (const auto& [at, length] : found.Starts)
-            placer_.Place(found.Of, at, length, SummaryOf(event, summary));
+            placer_.Place(found.Clock.Of, at, length, own);
     }
 
     void Count(const Occurrences& found) {
         tally_.Unreadable += found.Readable ? 0 : 1;
         tally_.RecurrenceUnreadable += found.RecurrenceUnreadable ? 1 : 0;
         tally_.TooLong += found.TooLong ? 1 : 0;
-        tally_.Crowded = tally_.Crowded || found.Crowded;
+        tally_.Crowded = tally_.Crowded ||
+                         std::any_of(found.Crowded.begin(), found.Crowded.end(), [&](Moment at) {
+                             return placer_.InMonth(found.Clock.Of, at);
+                         });
     }
 
     TimeZones& zones_;
     const Window& window_;
     Placer& placer_;
     Tally& tally_;
+};
+
+// Each UID's events together, in the order the calendar first gives them; an event without a
+// UID (which the standard requires, but real files omit) alone. One list of them all, each
+// group's span in it.
+class ByUid {
+public:
+    explicit ByUid(const std::deque<ScannedEvent>& events) {
+        std::unordered_map<std::string_view, std::uint32_t> groupOf;
+        groupOf.reserve(events.size());
+        std::vector<std::uint32_t> group;
+        group.reserve(events.size());
+        std::vector<std::uint32_t> sizes;
+        for (const ScannedEvent& event : events) {
+            const auto [found, added] =
+                event.Uid.empty()
+                    ? std::pair{groupOf.end(), true}
+                    : groupOf.try_emplace(event.Uid, static_cast<std::uint32_t>(sizes.size()));
+            const std::uint32_t at =
+                found == groupOf.end() ? static_cast<std::uint32_t>(sizes.size()) : found->second;
+            if (added)
+                sizes.push_back(0);
+            ++sizes[at];
+            group.push_back(at);
+        }
+        starts_.assign(sizes.size() + 1, 0);
+        for (std::size_t n = 0; n < sizes.size(); ++n)
+            starts_[n + 1] = starts_[n] + sizes[n];
+        std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+        events_.resize(events.size());
+        std::size_t n = 0;
+        for (const ScannedEvent& event : events)
+            events_[filled[group[n++]]++] = &event;
+    }
+
+    std::size_t Size() const { return starts_.size() - 1; }
+    std::span<const ScannedEvent* const> operator[](std::size_t group) const {
+        return {events_.data() + starts_[group], events_.data() + starts_[group + 1]};
+    }
+
+private:
+    std::vector<const ScannedEvent*> events_;
+    std::vector<std::uint32_t> starts_;
 };
 
 // "3 events whose ... their", "1 event whose ... its".
@@ -344,29 +332,13 @@ void AddMonthEvents(std::string_view text, const std::string& source, int year, 
         return;
     }
     const Window window(year, month);
-    // Each UID's events together, in the order the calendar gives them; one without a UID alone.
-    std::unordered_map<std::string, std::vector<const ScannedEvent*>> byUid;
-    std::vector<std::vector<const ScannedEvent*>> groups;
-    for (const ScannedEvent& event : scanned.Events) {
-        if (event.Uid.empty()) {
-            groups.push_back({&event});
-            continue;
-        }
-        auto [group, added] = byUid.try_emplace(event.Uid);
-        if (added)
-            groups.emplace_back();
-        group->second.push_back(&event);
-    }
     TimeZones zones(scanned.Zones);
     Tally tally{scanned.Unfinished, 0, 0};
     Placer placer(window, events);
     Series series(zones, window, placer, tally);
-    std::size_t next = 0;
-    for (const ScannedEvent& event : scanned.Events) {
-        const std::vector<const ScannedEvent*>& group =
-            event.Uid.empty() ? groups[next++] : byUid[event.Uid];
-        if (group.empty() || group.front() != &event)
-            continue; // shown with the first of its UID
+    const ByUid groups(scanned.Events);
+    for (std::size_t n = 0; n < groups.Size(); ++n) {
+        const std::span<const ScannedEvent* const> group = groups[n];
         if (std::any_of(group.begin(), group.end(),
                         [&](const ScannedEvent* e) { return window.MayHold(*e); }))
             series.Show(group);

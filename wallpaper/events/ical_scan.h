@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,20 +18,21 @@ struct ScannedEvent {
     std::string RecurrenceId; // the raw value; empty for a series or a single event
     bool ThisAndFuture = false;
     long long Sequence = 0;
-    std::string Stamp;      // DTSTAMP as written: UTC, so ordered as text
+    long long Stamp = 0;    // DTSTAMP (UTC) as yyyymmddhhmmss; 0 where it is not one
     bool Recurring = false; // has RRULE or RDATE
     // The dates DTSTART and DTEND name, as yyyymmdd; 0 where unknown.
     int StartDate = 0;
     int EndDate = 0;
     bool HasDuration = false;
-    // The event as libical reads it: BEGIN:VEVENT, the kept lines unfolded, END:VEVENT.
-    std::string Text;
+    // The event's own lines in the text scanned, read again (EventText) for the few events that
+    // may reach the month: most of a large calendar is never copied.
+    std::string_view Lines;
 };
 
 struct ScannedCalendar {
-    bool IsCalendar = false; // a VCALENDAR or a bare VEVENT was found
-    int Deepest = 0;         // the deepest nesting of components
-    std::vector<ScannedEvent> Events;
+    bool IsCalendar = false;                  // a VCALENDAR or a bare VEVENT was found
+    int Deepest = 0;                          // the deepest nesting of components
+    std::deque<ScannedEvent> Events;          // never moved as they are found
     std::map<std::string, std::string> Zones; // each VTIMEZONE's text by its TZID
     int Unfinished = 0;                       // events cut off by the end of the text
 };
@@ -43,7 +45,12 @@ constexpr int MaxNesting = 32;
 // line reading grows with the square of a line's length.
 constexpr std::size_t MaxKeptLine = 64 * 1024;
 
+// The events and zones of `text`, which the events' Lines name: it must outlive them.
 ScannedCalendar ScanCalendar(std::string_view text);
+
+// The event as libical reads it: BEGIN:VEVENT, the lines that bear on when it happens and what
+// it is called unfolded, END:VEVENT.
+std::string EventText(const ScannedEvent& event);
 
 // The value of a property line: what follows the first colon outside quotes.
 std::string_view ValueOf(std::string_view line);

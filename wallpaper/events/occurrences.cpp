@@ -1,27 +1,26 @@
 #include "wallpaper/events/occurrences.h"
 
 #include "wallpaper/events/month_events.h"
+#include "wallpaper/events/recurrence_days.h"
+#include "wallpaper/events/rule_walk.h"
 #include "wallpaper/events/time_zones.h"
 
 #include <libical/ical.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <set>
 
 namespace dayvane::wallpaper::events {
 
 namespace {
 
-constexpr Moment Day = 24 * 60 * 60;
 // No real rule takes this many steps from its start to a month: daily for a thousand years is
 // 365,000.
 constexpr long MaxSteps = 400'000;
 
-struct IteratorFree {
-    void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
-};
-using Iterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
+using Kind = EventClock::Kind;
 
 // The time with the zone its TZID names; a time in UTC, a date or a floating one as it is.
 icaltimetype Zoned(icalproperty* property, icaltimetype time, TimeZones& zones) {
@@ -34,57 +33,58 @@ icaltimetype Zoned(icalproperty* property, icaltimetype time, TimeZones& zones) 
     return time;
 }
 
-Moment Seconds(const icaltimetype& time) {
-    return icaltime_as_timet(time); // the fields as they stand, read as UTC
+icaltimetype StartOf(icalcomponent* event, TimeZones& zones) {
+    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    return dtstart != nullptr ? Zoned(dtstart, icalproperty_get_dtstart(dtstart), zones)
+                              : icaltime_null_time();
 }
 
-// A wall-clock time in a zone as a moment. One that the clock skips (in the hour it goes
-// forward) is read with the offset before the change, as the standard has it; libical reads it
-// with the one after.
-Moment MomentInZone(icaltimetype time, const icaltimezone* zone) {
-    time.zone = nullptr;
-    const Moment moment = icaltime_as_timet_with_zone(time, zone);
-    icaltimetype back = icaltime_from_timet_with_zone(moment, 0, const_cast<icaltimezone*>(zone));
-    back.zone = nullptr;
-    if (icaltime_compare(back, time) == 0)
-        return moment;
-    const Moment dayBefore = moment - Day;
-    const Moment offsetBefore =
-        Seconds(icaltime_from_timet_with_zone(dayBefore, 0, const_cast<icaltimezone*>(zone))) -
-        dayBefore;
-    return Seconds(time) - offsetBefore;
+EventClock ClockOfStart(const icaltimetype& start) {
+    EventClock clock;
+    const bool utc = icaltime_is_utc(start);
+    clock.Of = start.is_date                   ? Kind::Date
+               : start.zone == nullptr && !utc ? Kind::Floating
+                                               : Kind::Zoned;
+    clock.Zone = clock.Of == Kind::Zoned && !utc ? start.zone : nullptr;
+    const Moment wall = WallOf(start);
+    clock.TimeOfDay = start.is_date ? 0 : wall - DayOfWall(wall) * Day;
+    return clock;
 }
 
-Moment MomentIn(icaltimetype time, const icaltimezone* frame) {
-    if (time.is_date || icaltime_is_utc(time))
-        return Seconds(time);
-    if (time.zone != nullptr)
-        return MomentInZone(time, time.zone);
-    if (frame != nullptr)
-        return MomentInZone(time, frame);
-    return Seconds(time);
+// How long an event lasts: seconds, and days of the wall clock, as a DURATION's days and weeks
+// are (RFC 5545 3.3.6): the same time of day however long the day.
+struct Span {
+    Moment Exact = 0;
+    Moment Days = 0;
+};
+
+Moment Clamped(Moment length) {
+    return std::clamp<Moment>(length, 0, 366 * Day);
 }
 
-// The same instant on the clock a rule is followed by: `zone`'s wall clock, else UTC's.
-icaltimetype OnClock(Moment moment, bool isDate, const icaltimezone* zone, bool utc) {
-    icaltimetype time = icaltime_from_timet_with_zone(
-        moment, isDate, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
-    if (!utc)
-        time.zone = nullptr;
-    return time;
+Span SpanOf(const icaldurationtype& duration) {
+    if (duration.is_neg)
+        return {};
+    return {duration.hours * 3600LL + duration.minutes * 60LL + duration.seconds,
+            duration.weeks * 7LL + duration.days};
 }
 
-bool Unset(const short* by) {
-    return by[0] == ICAL_RECURRENCE_ARRAY_MAX;
+Span SpanOfEvent(icalcomponent* event, const icaltimetype& start, TimeZones& zones) {
+    if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+        const icaltimetype until = Zoned(end, icalproperty_get_dtend(end), zones);
+        return {MomentIn(until, start.zone) - MomentIn(start, start.zone), 0};
+    }
+    if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))
+        return SpanOf(icalproperty_get_duration(duration));
+    return {0, start.is_date ? 1 : 0};
 }
 
-// A rule whose instances are equally spaced in its own clock: its last one can be reckoned.
-bool EvenlySpaced(const icalrecurrencetype& rule) {
-    return rule.freq >= ICAL_SECONDLY_RECURRENCE && rule.freq <= ICAL_WEEKLY_RECURRENCE &&
-           rule.rscale == nullptr && Unset(rule.by_second) && Unset(rule.by_minute) &&
-           Unset(rule.by_hour) && Unset(rule.by_day) && Unset(rule.by_month_day) &&
-           Unset(rule.by_year_day) && Unset(rule.by_week_no) && Unset(rule.by_month) &&
-           Unset(rule.by_set_pos);
+// How long the instance that starts `at` lasts.
+Moment LengthAt(const EventClock& clock, const Span& span, Moment at) {
+    if (span.Days == 0)
+        return Clamped(span.Exact);
+    const Moment days = std::min<Moment>(span.Days, 366);
+    return Clamped(MomentOn(clock, WallOn(clock, at) + days * Day) + span.Exact - at);
 }
 
 // A COUNT rule of evenly spaced instances as the same rule with an UNTIL: one that can be started
@@ -96,70 +96,72 @@ bool CountAsUntil(icalrecurrencetype& rule, const icaltimetype& start) {
         static_cast<long long>(rule.count - 1) * std::max<short>(rule.interval, 1);
     if (span > 400LL * 366 * Day / step)
         return false;
-    const long long seconds = span * step;
-    icaltimetype last = start;
-    icaltime_adjust(&last, static_cast<int>(seconds / Day), 0, 0, static_cast<int>(seconds % Day));
-    rule.until = last;
+    rule.until = TimeAtWall(WallOf(start) + span * step, start.is_date != 0);
     rule.count = 0;
     return true;
 }
 
-// Adds the rule's instances that start in [from, to); false where it takes too many steps.
-// A rule of a time in a zone is followed on that zone's wall clock, each instance then read in
-// the zone: libical's own reading carries a time moved out of a gap in the clock on to the
-// following instances.
-bool AddRuleInstances(icalrecurrencetype rule, icaltimetype start, Moment from, Moment to,
-                      Moment length, std::map<Moment, Moment>& starts, bool& crowded) {
-    const bool utc = icaltime_is_utc(start);
-    const icaltimezone* zone = utc || start.is_date ? nullptr : start.zone;
-    start.zone = utc ? start.zone : nullptr;
-    if (zone != nullptr && icaltime_is_utc(rule.until) && !rule.until.is_date) {
-        rule.until = icaltime_convert_to_zone(rule.until, const_cast<icaltimezone*>(zone));
-        rule.until.zone = nullptr;
-    }
+// DTSTART counts as the first instance whether the rule gives it or not (RFC 5545 3.8.5.3):
+// where it does not, COUNT leaves one instance of the rule's own for it. False where it leaves
+// none.
+bool CountStart(icalrecurrencetype& rule, const icaltimetype& start) {
+    if (rule.count <= 0 || EvenlySpaced(rule))
+        return true;
+    const std::optional<Moment> first = RuleWalk(rule, start).Next();
+    if (!first || *first == WallOf(start))
+        return first.has_value();
+    return --rule.count > 0;
+}
+
+// The rule's UNTIL on the clock it is followed by: a time in UTC as the zone's wall clock.
+void UntilOnClock(icalrecurrencetype& rule, const EventClock& clock) {
+    if (icaltime_is_null_time(rule.until))
+        return;
+    if (clock.Zone != nullptr && icaltime_is_utc(rule.until) && !rule.until.is_date)
+        rule.until = TimeAtWall(WallInZone(WallOf(rule.until), clock.Zone), false);
+    rule.until.zone = nullptr;
+}
+
+using AddStart = std::function<void(Moment)>;
+
+// Adds the rule's instances that start in [from, to); false where it takes too many steps. The
+// rule is followed on the wall clock of the event's own clock, each instance then read there.
+bool AddRuleInstances(icalrecurrencetype rule, icaltimetype start, const EventClock& clock,
+                      Moment from, Moment to, const AddStart& add, std::vector<Moment>& crowded) {
+    start.zone = nullptr;
+    UntilOnClock(rule, clock);
+    if (!CountStart(rule, start))
+        return true;
     if (rule.count > 0 && EvenlySpaced(rule) && !CountAsUntil(rule, start))
         rule.count = 0;
-    Iterator iterator(icalrecur_iterator_new(rule, start));
-    if (!iterator)
-        return true;
+    RuleWalk walk(rule, start);
     const bool movable = rule.count == 0;
-    const auto moveTo = [&](icaltimetype time) {
-        return icalrecur_iterator_set_start(iterator.get(), time) != 0;
-    };
-    if (movable && from > MomentIn(start, zone))
-        moveTo(OnClock(from, start.is_date, zone, utc));
     // Instances well before the window are only counted, on the rule's own clock.
-    const icaltimetype early = OnClock(from - Day, start.is_date, zone, utc);
+    const Moment early = WallOn(clock, from) - Day;
+    if (movable && early > WallOf(start))
+        walk.MoveTo(early);
     long steps = 0;
     int sameDay = 0;
-    icaltimetype day = icaltime_null_time();
-    for (icaltimetype time = icalrecur_iterator_next(iterator.get()); !icaltime_is_null_time(time);
-         time = icalrecur_iterator_next(iterator.get())) {
-        if (icaltime_compare(time, early) < 0) {
-            if (++steps > MaxSteps)
-                return false;
-            continue;
-        }
-        const Moment moment = MomentIn(time, zone);
-        if (moment >= to)
-            break;
+    DayNumber day = 0;
+    for (std::optional<Moment> wall = walk.Next(); wall; wall = walk.Next()) {
         if (++steps > MaxSteps)
             return false;
+        if (*wall < early)
+            continue;
+        const Moment moment = MomentOn(clock, *wall);
+        if (moment >= to)
+            break;
         if (moment >= from)
-            starts.emplace(moment, length);
-        sameDay = icaltime_compare_date_only(time, day) == 0 ? sameDay + 1 : 1;
-        day = time;
+            add(moment);
+        sameDay = DayOfWall(*wall) == day && sameDay > 0 ? sameDay + 1 : 1;
+        day = DayOfWall(*wall);
         // A day shows a few dozen at most: a rule that gives more moves on to the next day.
         if (sameDay >= static_cast<int>(MaxEventsPerDay) && movable) {
-            crowded = true;
-            icaltimetype next = time;
-            next.hour = next.minute = next.second = 0;
-            icaltime_adjust(&next, 1, 0, 0, 0);
-            if (!moveTo(next))
-                break;
+            crowded.push_back(moment);
+            walk.MoveTo((day + 1) * Day);
         }
     }
-    return true;
+    return !walk.GaveUp();
 }
 
 bool HasErrorAbout(icalcomponent* event, const char* name) {
@@ -173,98 +175,121 @@ bool HasErrorAbout(icalcomponent* event, const char* name) {
     return false;
 }
 
-} // namespace
-
-const icaltimezone* FrameOf(icalcomponent* event, TimeZones& zones) {
-    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-    if (dtstart == nullptr)
-        return nullptr;
-    const icaltimetype start = Zoned(dtstart, icalproperty_get_dtstart(dtstart), zones);
-    return icaltime_is_utc(start) ? nullptr : start.zone;
+Moment DateStart(icalproperty* property, const icaltimetype& time, TimeZones& zones,
+                 const EventClock& clock) {
+    return StartNamed(NameOf(property, time, zones, clock), clock);
 }
 
-Moment MomentOf(icalproperty* property, const icaltimetype& time, TimeZones& zones,
-                const icaltimezone* frame) {
-    return MomentIn(Zoned(property, time, zones), frame);
-}
-
-Moment LengthOf(icalcomponent* event, TimeZones& zones) {
-    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-    if (dtstart == nullptr)
-        return 0;
-    const icaltimetype start = Zoned(dtstart, icalproperty_get_dtstart(dtstart), zones);
-    Moment length = start.is_date ? Day : 0;
-    if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
-        length = MomentOf(end, icalproperty_get_dtend(end), zones, start.zone) -
-                 MomentIn(start, start.zone);
-    } else if (icalproperty* duration =
-                   icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
-        length = icaldurationtype_as_int(icalproperty_get_duration(duration));
+// Adds an RDATE's start, with its own length where it is a period; false where it cannot be
+// read.
+bool AddDate(icalproperty* property, TimeZones& zones, const EventClock& clock, const Span& span,
+             std::map<Moment, Moment>& starts) {
+    const icaldatetimeperiodtype date = icalproperty_get_rdate(property);
+    if (!icaltime_is_null_time(date.time)) {
+        const Moment at = DateStart(property, date.time, zones, clock);
+        starts.emplace(at, LengthAt(clock, span, at));
+        return true;
     }
-    return std::clamp<Moment>(length, 0, 366 * Day);
+    if (icaltime_is_null_time(date.period.start))
+        return false;
+    const Moment at = DateStart(property, date.period.start, zones, clock);
+    const Moment length =
+        icaltime_is_null_time(date.period.end)
+            ? LengthAt(clock, SpanOf(date.period.duration), at)
+            : Clamped(MomentIn(Zoned(property, date.period.end, zones), clock.Zone) - at);
+    starts.emplace(at, length);
+    return true;
 }
 
-Occurrences OccurrencesOf(icalcomponent* event, TimeZones& zones, Moment from, Moment to) {
-    Occurrences found;
-    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-    if (dtstart == nullptr)
-        return found;
-    const icaltimetype start = Zoned(dtstart, icalproperty_get_dtstart(dtstart), zones);
-    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
-        return found;
-    found.Readable = true;
-    found.Of = start.is_date                                      ? Occurrences::Kind::Date
-               : start.zone == nullptr && !icaltime_is_utc(start) ? Occurrences::Kind::Floating
-                                                                  : Occurrences::Kind::Zoned;
-    found.Start = MomentIn(start, start.zone);
-    found.Length = LengthOf(event, zones);
-    // DTSTART is always an instance, whatever the rules say.
-    std::map<Moment, Moment> starts{{found.Start, found.Length}};
+// Takes the EXDATEs' instances out.
+void Exclude(icalcomponent* event, TimeZones& zones, const EventClock& clock,
+             std::map<Moment, Moment>& starts) {
+    InstanceNames excluded;
+    for (icalproperty* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY);
+         exdate != nullptr; exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+        excluded.Add(NameOf(exdate, icalproperty_get_exdate(exdate), zones, clock));
+    if (!excluded.Empty())
+        std::erase_if(starts, [&](const auto& start) { return excluded.Name(start.first, clock); });
+}
 
+// Adds the instances of the event's RRULEs and RDATEs, less its EXDATEs, to `starts`, which
+// holds DTSTART's; where one cannot be read or followed, DTSTART's stands alone.
+void AddRepeats(icalcomponent* event, const icaltimetype& start, const Span& span, TimeZones& zones,
+                Moment from, Moment to, Occurrences& found, std::map<Moment, Moment>& starts) {
+    const EventClock& clock = found.Clock;
     found.RecurrenceUnreadable = HasErrorAbout(event, "RRULE") || HasErrorAbout(event, "RDATE") ||
                                  HasErrorAbout(event, "EXDATE");
+    const AddStart add = [&](Moment at) { starts.emplace(at, LengthAt(clock, span, at)); };
     for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY);
          property != nullptr && !found.RecurrenceUnreadable && !found.TooLong;
          property = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
-        switch (icalproperty_isa(property)) {
-        case ICAL_RRULE_PROPERTY: {
+        if (icalproperty_isa(property) == ICAL_RRULE_PROPERTY) {
             const icalrecurrencetype rule = icalproperty_get_rrule(property);
-            if (rule.freq == ICAL_NO_RECURRENCE)
-                found.RecurrenceUnreadable = true;
-            else
-                found.TooLong =
-                    !AddRuleInstances(rule, start, from, to, found.Length, starts, found.Crowded);
-            break;
-        }
-        case ICAL_RDATE_PROPERTY: {
-            const icaldatetimeperiodtype date = icalproperty_get_rdate(property);
-            if (!icaltime_is_null_time(date.time)) {
-                starts.emplace(MomentOf(property, date.time, zones, start.zone), found.Length);
-            } else if (!icaltime_is_null_time(date.period.start)) {
-                const Moment at = MomentOf(property, date.period.start, zones, start.zone);
-                const Moment length =
-                    icaltime_is_null_time(date.period.end)
-                        ? icaldurationtype_as_int(date.period.duration)
-                        : MomentOf(property, date.period.end, zones, start.zone) - at;
-                starts.emplace(at, std::clamp<Moment>(length, 0, 366 * Day));
-            } else {
-                found.RecurrenceUnreadable = true;
-            }
-            break;
-        }
-        default:
-            break;
+            found.RecurrenceUnreadable = rule.freq == ICAL_NO_RECURRENCE;
+            found.TooLong = !found.RecurrenceUnreadable &&
+                            !AddRuleInstances(rule, start, clock, from, to, add, found.Crowded);
+        } else if (icalproperty_isa(property) == ICAL_RDATE_PROPERTY) {
+            found.RecurrenceUnreadable = !AddDate(property, zones, clock, span, starts);
         }
     }
-    if (found.RecurrenceUnreadable || found.TooLong) {
+    if (found.RecurrenceUnreadable || found.TooLong)
         starts = {{found.Start, found.Length}};
-    } else {
-        for (icalproperty* excluded = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY);
-             excluded != nullptr;
-             excluded = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
-            starts.erase(MomentOf(excluded, icalproperty_get_exdate(excluded), zones, start.zone));
-    }
-    for (auto [at, length] : starts) {
+    else
+        Exclude(event, zones, clock, starts);
+}
+
+} // namespace
+
+EventClock ClockOf(icalcomponent* event, TimeZones& zones) {
+    return ClockOfStart(StartOf(event, zones));
+}
+
+InstanceName NameOf(icalproperty* property, const icaltimetype& time, TimeZones& zones,
+                    const EventClock& series) {
+    if (series.Of == Kind::Date)
+        return {time.is_date ? WallOf(time) : DayOfWall(WallOf(time)) * Day, false};
+    if (time.is_date)
+        return {WallOf(time), true};
+    return {MomentIn(Zoned(property, time, zones), series.Zone), false};
+}
+
+Moment StartNamed(const InstanceName& name, const EventClock& series) {
+    return name.WholeDate ? MomentOn(series, name.At + series.TimeOfDay) : name.At;
+}
+
+void InstanceNames::Add(const InstanceName& name) {
+    (name.WholeDate ? dates_ : starts_).insert(name.At);
+}
+
+bool InstanceNames::Name(Moment at, const EventClock& series) const {
+    return starts_.count(at) > 0 ||
+           (!dates_.empty() && dates_.count(DayOfWall(WallOn(series, at)) * Day) > 0);
+}
+
+Moment LengthOf(icalcomponent* event, TimeZones& zones) {
+    const icaltimetype start = StartOf(event, zones);
+    if (icaltime_is_null_time(start))
+        return 0;
+    const Span span = SpanOfEvent(event, start, zones);
+    return Clamped(span.Exact + span.Days * Day);
+}
+
+Occurrences OccurrencesOf(icalcomponent* event, TimeZones& zones, Moment from, Moment to,
+                          Repeats repeats) {
+    Occurrences found;
+    const icaltimetype start = StartOf(event, zones);
+    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
+        return found;
+    found.Readable = true;
+    found.Clock = ClockOfStart(start);
+    found.Start = MomentIn(start, start.zone);
+    const Span span = SpanOfEvent(event, start, zones);
+    found.Length = LengthAt(found.Clock, span, found.Start);
+    // DTSTART is always an instance, whatever the rules say.
+    std::map<Moment, Moment> starts{{found.Start, found.Length}};
+    if (repeats == Repeats::Followed)
+        AddRepeats(event, start, span, zones, from, to, found, starts);
+    for (const auto& [at, length] : starts) {
         if (at >= from && at < to)
             found.Starts.emplace(at, length);
     }

@@ -1,8 +1,42 @@
 #include "wallpaper/events/time_zones.h"
 
+#include "wallpaper/events/event_clock.h"
+#include "wallpaper/events/recurrence_days.h"
+
 #include <libical/ical.h>
 
+#include <vector>
+
 namespace dayvane::wallpaper::events {
+
+namespace {
+
+// Takes out each observance's RRULE that no day can meet (as the last Sunday of February that
+// falls on the 30th): it changes nothing after the observance's DTSTART, and libical, expanding
+// the zone, searches the centuries for each such rule's next day.
+void DropRulesThatNeverOccur(icalcomponent* zone) {
+    for (icalcomponent* observance = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+         observance != nullptr;
+         observance = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        icalproperty* dtstart = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+        if (dtstart == nullptr)
+            continue;
+        const DayNumber start = DayOfWall(WallOf(icalproperty_get_dtstart(dtstart)));
+        std::vector<icalproperty*> never;
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             rule != nullptr;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            if (NoDayEver(icalproperty_get_rrule(rule), start))
+                never.push_back(rule);
+        }
+        for (icalproperty* rule : never) {
+            icalcomponent_remove_property(observance, rule);
+            icalproperty_free(rule);
+        }
+    }
+}
+
+} // namespace
 
 TimeZones::TimeZones(const std::map<std::string, std::string>& described) : described_(described) {}
 
@@ -22,6 +56,7 @@ icaltimezone* TimeZones::Described(const std::string& tzid) {
         icalcomponent_free(component);
         return nullptr;
     }
+    DropRulesThatNeverOccur(component);
     icaltimezone* zone = icaltimezone_new();
     if (icaltimezone_set_component(zone, component) == 0) {
         icalcomponent_free(component);

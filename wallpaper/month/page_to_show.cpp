@@ -56,16 +56,27 @@ events::MonthEvents ReadEvents(const QStringList& sources, QDate day, const stat
     return read;
 }
 
-// The inputs with the month's events of the calendars shown after each day's own message;
-// what cannot be read is said, and the rest shown.
+// The days of the month that have events.
+QList<int> DaysWithEvents(const events::MonthEvents& month) {
+    QList<int> days;
+    for (int day = 1; day < static_cast<int>(month.Days.size()); ++day) {
+        if (!month.Days[static_cast<std::size_t>(day)].empty())
+            days.push_back(day);
+    }
+    return days;
+}
+
+// The inputs with the month's events of the calendars shown after each day's own message, and
+// the days that have them; what cannot be read is said, and the rest shown.
 calendar::GenerateInputs WithEvents(calendar::GenerateInputs inputs, const QStringList& sources,
                                     QDate day, const state::Places& places,
-                                    const protocol::StatusFunction& status) {
+                                    const protocol::StatusFunction& status, QList<int>& eventDays) {
     const events::MonthEvents month = ReadEvents(sources, day, places);
     for (const std::string& problem : month.Problems)
         status(protocol::Warning(QString::fromStdString(problem)));
     for (int n = calendar::DayMessages::FirstDay; n <= calendar::DayMessages::LastDay; ++n)
         inputs.Messages.Append(n, events::DayText(month.Days[static_cast<std::size_t>(n)]));
+    eventDays = DaysWithEvents(month);
     return inputs;
 }
 
@@ -82,12 +93,13 @@ SetRequest WithBackgroundSettings(SetRequest request, const platform::Environmen
     request.ShowToday = settings.ShowToday;
     request.ReadableText = settings.ReadableText;
     request.CoverScreen = settings.CoverScreen;
+    request.Marks = settings.Marks;
     request.Calendars = settings.ShownCalendars();
     return request;
 }
 
-QString PageToShow(const SetRequest& request, const state::Places& places,
-                   const protocol::StatusFunction& status) {
+ShownPage PageToShow(const SetRequest& request, const state::Places& places,
+                     const protocol::StatusFunction& status) {
     const QDate today = request.Today;
     const bool events = request.ShowToday && !request.Calendars.isEmpty();
     if (!request.Inputs) {
@@ -100,15 +112,17 @@ QString PageToShow(const SetRequest& request, const state::Places& places,
             status(protocol::Warning(
                 "The page was set without what it was written with: its calendars' "
                 "events cannot be added"));
-        return request.Page;
+        return {request.Page, {}};
     }
     if (IsForMonthOf(*request.Inputs, today) && !events)
-        return request.Page;
+        return {request.Page, {}};
     status("Writing the page for " + QLocale::c().toString(today, "MMMM yyyy") + " ...");
-    WriteMonthPage(events ? WithEvents(*request.Inputs, request.Calendars, today, places, status)
-                          : *request.Inputs,
-                   today, request.Page, places.MonthPage());
-    return QString::fromStdString(places.MonthPage().string());
+    QList<int> eventDays;
+    WriteMonthPage(
+        events ? WithEvents(*request.Inputs, request.Calendars, today, places, status, eventDays)
+               : *request.Inputs,
+        today, request.Page, places.MonthPage());
+    return {QString::fromStdString(places.MonthPage().string()), eventDays};
 }
 
 bool IsForMonthOf(const calendar::GenerateInputs& inputs, QDate day) {

@@ -20,10 +20,10 @@ SetRequest WithBackgroundSettings(SetRequest request, const platform::Environmen
 
 // The page set while it is for today's month and there are no events to show, else the page of
 // today's month written with its inputs (and the month's events) in the companion's own
-// folder; the page set is never written to. Raises std::runtime_error when that page cannot be
-// written.
-QString PageToShow(const SetRequest& request, const state::Places& places,
-                   const protocol::StatusFunction& status);
+// folder, with the days that have events; the page set is never written to. Raises
+// std::runtime_error when that page cannot be written.
+ShownPage PageToShow(const SetRequest& request, const state::Places& places,
+                     const protocol::StatusFunction& status);
 
 // Whether the inputs write the page of `day`'s month.
 bool IsForMonthOf(const calendar::GenerateInputs& inputs, QDate day);

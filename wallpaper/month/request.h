@@ -5,6 +5,7 @@
 #include "wallpaper/screens/screen.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,14 @@ struct SetRequest {
     bool ReadableText = true;
     // The page's picture covers each screen, centred and cropped, instead of the page's tiles.
     bool CoverScreen = true;
+    // Each day of the month that has events marked beneath its number.
+    bool Marks = true;
+};
+
+// The page a run shows, and the days of its month that have events, for the picture's marks.
+struct ShownPage {
+    QString File;
+    QList<int> EventDays;
 };
 
 } // namespace dayvane::wallpaper::month

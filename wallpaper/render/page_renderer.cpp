@@ -90,22 +90,23 @@ public:
 
     // The engine is up: the page may be waited for now. Writing it reads the calendars, which
     // have time of their own.
-    void Open(const std::function<QString()>& source) {
+    void Open(const std::function<PageToDraw()>& source) {
         deadline_.Restart(protocol::CalendarsDeadline + RenderDeadline,
                           "The page could not be written" +
                               Within(protocol::CalendarsDeadline + RenderDeadline));
-        const QString page = source();
-        const QFileInfo file(page);
+        const PageToDraw page = source();
+        finishing_ = page.Finishing;
+        const QFileInfo file(page.File);
         if (!file.isFile() || !file.isReadable())
-            throw std::runtime_error("The page " + page.toStdString() + " cannot be read");
-        named_ = "The page " + page.toStdString();
+            throw std::runtime_error("The page " + page.File.toStdString() + " cannot be read");
+        named_ = "The page " + page.File.toStdString();
         address_ = QUrl::fromLocalFile(file.absoluteFilePath());
         page_->StayAt(address_);
     }
 
     // The page loaded anew at the canvas's size, so that its script and ours lay it out for that
     // screen, finished as a picture and grabbed.
-    QImage Draw(const Canvas& canvas, Finish finish, int& messageLeftOut) {
+    QImage Draw(const Canvas& canvas, int& messageLeftOut) {
         deadline_.Restart(RenderDeadline,
                           named_ + " could not be rendered" + Within(RenderDeadline));
         QElapsedTimer took;
@@ -116,6 +117,7 @@ public:
             throw Failure("was not painted in time");
         const qint64 painted = took.elapsed();
         std::optional<int> leftOut;
+        Finish finish = finishing_;
         finish.ShowToday = finish.ShowToday && !page_->SawWrongMonth();
         page_->runJavaScript(FinishScript(finish), QWebEngineScript::MainWorld,
                              [&](const QVariant& more) { leftOut = more.toInt(); });
@@ -191,13 +193,14 @@ private:
     UnattendedPage* page_;
     std::string named_;
     QUrl address_;
+    Finish finishing_;
     std::optional<bool> loaded_;
 };
 
 } // namespace
 
-Rendering RenderPage(const std::function<QString()>& source, const std::vector<Canvas>& canvases,
-                     std::optional<QDate> today, const Finish& finish) {
+Rendering RenderPage(const std::function<PageToDraw()>& source, const std::vector<Canvas>& canvases,
+                     std::optional<QDate> today) {
     PageView view(today, canvases.empty() ? QSize() : canvases.front().Size);
     view.Open(source);
     Rendering rendering;
@@ -205,9 +208,8 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
         // Screens of one size and scale share one drawing.
         const auto first =
             static_cast<std::size_t>(std::ranges::find(canvases, canvases[n]) - canvases.begin());
-        rendering.Images.push_back(first < n
-                                       ? rendering.Images[first]
-                                       : view.Draw(canvases[n], finish, rendering.MessageLeftOut));
+        rendering.Images.push_back(first < n ? rendering.Images[first]
+                                             : view.Draw(canvases[n], rendering.MessageLeftOut));
     }
     rendering.NotForThisMonth = view.SawWrongMonth();
     rendering.LeftOut = view.LeftOut();
@@ -217,15 +219,18 @@ Rendering RenderPage(const std::function<QString()>& source, const std::vector<C
 
 Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canvas>& canvases,
                        const protocol::StatusFunction& status,
-                       const std::function<QString()>& source) {
+                       const std::function<month::ShownPage()>& source) {
     QString page;
     Rendering rendering = RenderPage(
         [&] {
-            page = source();
+            const month::ShownPage shown = source();
+            page = shown.File;
             status("Rendering " + page + " ...");
-            return page;
+            return PageToDraw{page,
+                              {request.CoverScreen, request.ShowToday, request.ReadableText,
+                               request.Marks ? shown.EventDays : QList<int>()}};
         },
-        canvases, request.Today, {request.CoverScreen, request.ShowToday, request.ReadableText});
+        canvases, request.Today);
     if (std::ranges::any_of(rendering.Images, IsBlank))
         throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)

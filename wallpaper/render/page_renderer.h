@@ -36,21 +36,27 @@ struct Rendering {
     int MessageLeftOut = 0;
 };
 
+// A page to draw: its file, and how its picture is finished (today's message shown as resting
+// on today would show it, the days with events marked, every text readable over the picture,
+// the picture covering the screen).
+struct PageToDraw {
+    QString File;
+    Finish Finishing;
+};
+
 // Renders a page as a browser shows it, its script run, on each canvas in turn with the engine
-// started once, and returns the images once each is fully painted. `page` gives the page's
-// file once the engine is up, so that what makes the page can run while the engine starts. `today`
-// stands in for the clock the page's script reads. Raises std::runtime_error when the page cannot
-// be loaded or painted. The picture is finished as `finish` asks: today's message shown as
-// resting on today would show it, every text readable over the picture, the picture covering
-// the screen.
-Rendering RenderPage(const std::function<QString()>& page, const std::vector<Canvas>& canvases,
-                     std::optional<QDate> today = {}, const Finish& finish = {});
+// started once, and returns the images once each is fully painted. `page` gives the page once
+// the engine is up, so that what makes the page can run while the engine starts. `today` stands
+// in for the clock the page's script reads. Raises std::runtime_error when the page cannot be
+// loaded or painted.
+Rendering RenderPage(const std::function<PageToDraw()>& page, const std::vector<Canvas>& canvases,
+                     std::optional<QDate> today = {});
 
 // RenderPage for a run: the page `page` gives rendered as the request asks on each canvas, each
 // step said, and what the page leaves out or does not highlight said too. Raises
 // std::runtime_error, as RenderPage does, and when the page rendered blank.
 Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canvas>& canvases,
                        const protocol::StatusFunction& status,
-                       const std::function<QString()>& page);
+                       const std::function<month::ShownPage()>& page);
 
 } // namespace dayvane::wallpaper::render

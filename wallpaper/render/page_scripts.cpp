@@ -46,10 +46,15 @@ QString ClockScript(QDate day) {
 }
 
 QString FinishScript(const Finish& finish) {
-    return Call({"cover.js", "todays_message.js", "readable.js", "finish.js"}, "finishPicture",
+    QJsonArray marked;
+    for (const int day : finish.MarkedDays)
+        marked.append(day);
+    return Call({"cover.js", "todays_message.js", "marks.js", "readable.js", "finish.js"},
+                "finishPicture",
                 {QJsonObject{{"cover", finish.Cover},
                              {"showToday", finish.ShowToday},
-                             {"readableText", finish.ReadableText}}});
+                             {"readableText", finish.ReadableText},
+                             {"markedDays", marked}}});
 }
 
 } // namespace dayvane::wallpaper::render

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace dayvane::wallpaper::render {
@@ -22,6 +23,8 @@ struct Finish {
     bool ShowToday = true;
     // Every text on a panel that makes it read over the picture.
     bool ReadableText = true;
+    // The days marked beneath their numbers: those with events.
+    QList<int> MarkedDays = {};
 };
 
 // The picture finished as asked and the marker gone; gives how many lines of today's message

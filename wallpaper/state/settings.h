@@ -37,6 +37,8 @@ struct BackgroundSettings {
     bool ReadableText = true;
     // The picture covers each screen, centred and cropped, instead of the page's own tiles.
     bool CoverScreen = true;
+    // A mark beneath each day that has events: the picture cannot show them under a pointer.
+    bool Marks = true;
     QList<Calendar> Calendars;
 
     QStringList ShownCalendars() const;

@@ -213,10 +213,12 @@ TEST(MonthTurn, APageSetWithoutItsInputsKeepsItsMonthAndSaysSo) {
         run.Output.contains("The page is not for the current month: no day is highlighted"));
 }
 
-// The settings the Dayvane Background window keeps: one calendar shown.
+// The settings the Dayvane Background window keeps: the calendars shown, the marks of the days
+// with events left off (these pictures are compared with the page drawn with its messages alone;
+// the marks have tests of their own).
 void ShowCalendars(const CompanionSession& session, const std::vector<fs::path>& calendars) {
     fs::create_directories(session.Path() / "config" / "dayvane");
-    std::string settings = "[General]\nShowToday=true\n[Calendars]\n";
+    std::string settings = "[General]\nShowToday=true\nMarks=false\n[Calendars]\n";
     for (std::size_t n = 1; n <= calendars.size(); ++n)
         settings += std::to_string(n) + "\\Path=" + calendars[n - 1].string() + "\n" +
                     std::to_string(n) + "\\Shown=true\n";

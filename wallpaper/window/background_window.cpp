@@ -78,6 +78,7 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     connect(ui->ShowToday, &QCheckBox::clicked, this, &TBackground::ShowTodayClick);
     connect(ui->ReadableText, &QCheckBox::clicked, this, &TBackground::ReadableTextClick);
     connect(ui->CoverScreen, &QCheckBox::clicked, this, &TBackground::CoverScreenClick);
+    connect(ui->MarkDays, &QCheckBox::clicked, this, &TBackground::MarkDaysClick);
     connect(runner_, &client::Runner::StatusChanged, this, &TBackground::RunStatus);
     connect(runner_, &client::Runner::RunStarted, this, &TBackground::RunStarted);
     connect(runner_, &client::Runner::Warned, this, &TBackground::RunWarned);
@@ -266,6 +267,7 @@ void TBackground::ShowSettings(const state::BackgroundSettings& settings) {
     ui->ShowToday->setChecked(settings.ShowToday);
     ui->ReadableText->setChecked(settings.ReadableText);
     ui->CoverScreen->setChecked(settings.CoverScreen);
+    ui->MarkDays->setChecked(settings.Marks);
     QStringList listed;
     for (const state::BackgroundSettings::Calendar& calendar : settings.Calendars) {
         ListCalendar(calendar.Path, calendar.Shown, {});
@@ -448,6 +450,12 @@ void TBackground::ReadableTextClick() {
 void TBackground::CoverScreenClick() {
     const bool cover = ui->CoverScreen->isChecked();
     Change([&](state::BackgroundSettings& settings) { settings.CoverScreen = cover; });
+}
+
+// The marks change the image alone, as the panels do.
+void TBackground::MarkDaysClick() {
+    const bool marks = ui->MarkDays->isChecked();
+    Change([&](state::BackgroundSettings& settings) { settings.Marks = marks; });
 }
 
 void TBackground::RunStatus(const QString& line) {

@@ -46,6 +46,7 @@ private:
     void ShowTodayClick();
     void ReadableTextClick();
     void CoverScreenClick();
+    void MarkDaysClick();
     void RunStatus(const QString& line);
     void RunStarted();
     void RunWarned(const QString& warning);

@@ -87,7 +87,7 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
     EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(reader.Read, 3);
-    WriteBytes(cacheFile, "dayvane-events-cache 3\n99\ncut short");
+    WriteBytes(cacheFile, "dayvane-events-cache 4\n99\ncut short");
     EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(reader.Read, 4);
     // A folder of events: one file of it changed is read again.
@@ -104,6 +104,27 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     EXPECT_EQ(sixth(), "In a folder<BR>Beside it<BR>");
     EXPECT_EQ(reader.Read, 6);
     EXPECT_EQ(reader.Unchanged, 2);
+}
+
+// A reading kept by an earlier version of the reader, which read some calendars otherwise, is
+// not taken.
+TEST(EventsCache, AReadingAnEarlierReaderKeptIsReadAnew) {
+    TempFolder folder;
+    const std::filesystem::path calendar = folder.Path() / "c.ics";
+    const std::filesystem::path cacheFile = folder.Path() / "events";
+    WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Fresh\n")));
+    CountedReader reader;
+    RunOver(cacheFile, {calendar}, reader);
+    // The same entry as the reader before this one kept it, with what it read then.
+    std::string kept = dayvane::test::ReadBytes(cacheFile);
+    ASSERT_TRUE(kept.starts_with("dayvane-events-cache 4\n"));
+    ASSERT_NE(kept.find("Fresh"), std::string::npos);
+    kept.replace(0, kept.find('\n'), "dayvane-events-cache 3");
+    kept.replace(kept.find("Fresh"), 5, "Stale");
+    WriteBytes(cacheFile, kept);
+    EXPECT_EQ(DayText(RunOver(cacheFile, {calendar}, reader).Days[5]), "Fresh<BR>");
+    EXPECT_EQ(reader.Read, 2);
+    EXPECT_EQ(reader.Unchanged, 0);
 }
 
 // Each calendar is kept as soon as it is read: a run stopped before the next one (killed, out of

@@ -172,6 +172,7 @@ void PrintTo(const ExportCase& c, std::ostream* out) {
 constexpr const char* BerlinClock = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr const char* KolkataClock = "IST-5:30";
 constexpr const char* HavanaClock = "CST5CDT,M3.2.0/0,M11.1.0/1";
+constexpr const char* UtcClock = "UTC0";
 
 class ExportedCalendar : public testing::TestWithParam<ExportCase> {
     LocalZone zone_{GetParam().Zone};
@@ -305,6 +306,122 @@ INSTANTIATE_TEST_SUITE_P(
                     {14, "Late dinner<BR>01:15 Night bus<BR>"},
                     {15, "00:15 Night bus<BR>"}},
                    {}},
+        ExportCase{"AChangedInstanceIsOneInstanceWhateverRuleItCarries",
+                   "override-with-own-rule.ics",
+                   BerlinClock,
+                   3,
+                   {{1, "17:00 Piano lesson<BR>"},
+                    {10, "18:00 Piano lesson (Wednesday)<BR>"},
+                    {15, "17:00 Piano lesson<BR>"},
+                    {22, "17:00 Piano lesson<BR>"}},
+                   {}},
+        ExportCase{"ASeriesThatEndedStaysEndedThoughItsChangeCarriesTheRule",
+                   "override-with-own-rule.ics",
+                   BerlinClock,
+                   4,
+                   {},
+                   {}},
+        ExportCase{"WeekNumbersAroundNewYearAsWeekOneHoldsTheFirstThursday",
+                   "week-numbers.ics",
+                   BerlinClock,
+                   1,
+                   {{1, "Last week<BR>"},
+                    {3, "Sunday week<BR>"},
+                    {4, "First week<BR>"},
+                    {7, "First week<BR>"}},
+                   {}},
+        ExportCase{"TheLastWeekNumberOfTheYear",
+                   "week-numbers.ics",
+                   BerlinClock,
+                   12,
+                   {{27, "Last week<BR>"}, {31, "Last week<BR>"}},
+                   {}},
+        ExportCase{"ATimeTheClockShowsTwiceIsItsFirst",
+                   "repeated-hour.ics",
+                   UtcClock,
+                   10,
+                   {{30, "00:30 Night backup<BR>"}, {31, "00:30 Night backup<BR>"}},
+                   {}},
+        ExportCase{"AfterTheClocksWentBack",
+                   "repeated-hour.ics",
+                   UtcClock,
+                   11,
+                   {{1, "01:30 Night backup<BR>"}},
+                   {}},
+        ExportCase{"ATimeTheClockSkipsIsReadWithTheOffsetBefore",
+                   "repeated-hour.ics",
+                   UtcClock,
+                   3,
+                   {{28, "01:30 In the skipped hour<BR>"}},
+                   {}},
+        ExportCase{"DaysAndWeeksOfADurationKeepTheWallClockAcrossAChange",
+                   "nominal-duration.ics",
+                   BerlinClock,
+                   3,
+                   {{21, "00:00 Deep clean<BR>"},
+                    {22, "00:00 Holiday week<BR>"},
+                    {23, "Holiday week<BR>"},
+                    {24, "Holiday week<BR>"},
+                    {25, "Holiday week<BR>"},
+                    {26, "Holiday week<BR>"},
+                    {27, "Holiday week<BR>"},
+                    {28, "Holiday week<BR>00:00 Deep clean<BR>00:00 Twenty-four hours<BR>"},
+                    {29, "Twenty-four hours<BR>"}},
+                   {}},
+        ExportCase{"AZoneNamedWithAnEscapedComma",
+                   "escaped-zone-name.ics",
+                   BerlinClock,
+                   3,
+                   {{10, "15:00 Ottawa call<BR>"}, {17, "14:00 Ottawa call<BR>"}},
+                   {}},
+        ExportCase{"ATimeNamesTheWholeDayInstanceOfItsDate",
+                   "timed-recurrence-id-on-dates.ics",
+                   BerlinClock,
+                   3,
+                   {{2, "Recycling<BR>"},
+                    {10, "Recycling (Wednesday)<BR>"},
+                    {17, "Recycling (late)<BR>"},
+                    {23, "Recycling<BR>"}},
+                   {}},
+        ExportCase{"EventsWithoutAUidAmongOthersWithOne",
+                   "without-uid.ics",
+                   BerlinClock,
+                   3,
+                   {{4, "Haircut<BR>"}, {5, "Market<BR>"}, {6, "Vet<BR>"}, {7, "Flea market<BR>"}},
+                   {}},
+        ExportCase{"StepsOfHoursMinutesAndSecondsCountedFromLongAgo",
+                   "sub-daily-steps.ics",
+                   UtcClock,
+                   3,
+                   {{1, "00:00 Sensor<BR>04:30 Pump<BR>05:07 Relay<BR>06:00 Sensor<BR>09:30 "
+                        "Pump<BR>12:00 Sensor<BR>12:07 Relay<BR>13:03 Check<BR>14:30 Pump<BR>18:00 "
+                        "Sensor<BR>19:07 Relay<BR>19:30 Pump<BR>"},
+                    {2, "00:30 Pump<BR>05:30 Pump<BR>09:00 Check<BR>09:07 Check<BR>10:30 "
+                        "Pump<BR>15:30 Pump<BR>20:30 Pump<BR>"}},
+                   {}},
+        ExportCase{"AStartTheRuleDoesNotGiveIsTheFirstOfItsCount",
+                   "start-outside-rule.ics",
+                   BerlinClock,
+                   3,
+                   {{2, "18:00 Course<BR>"}, {5, "18:00 Course<BR>"}, {12, "18:00 Course<BR>"}},
+                   {}},
+        ExportCase{"DatesAndTimesMixedInOneEventByTheirDates",
+                   "mixed-value-types.ics",
+                   BerlinClock,
+                   3,
+                   {{2, "19:00 Evening class<BR>"},
+                    {8, "Inspection<BR>"},
+                    {9, "19:00 Evening class<BR>"},
+                    {11, "Inspection<BR>"},
+                    {23, "19:00 Evening class<BR>"},
+                    {25, "19:00 Evening class<BR>"}},
+                   {}},
+        ExportCase{"AZoneRuleNoDayMeetsLeavesItsOnsetAlone",
+                   "zone-rule-never-met.ics",
+                   BerlinClock,
+                   3,
+                   {{10, "15:00 Harbour tour<BR>"}},
+                   {}},
         ExportCase{"OutlookWithWindowsZoneNames",
                    "outlook-export.ics",
                    BerlinClock,
@@ -349,6 +466,28 @@ TEST_F(HostileCalendar, ARuleFollowedFromLongAgoIsNotWalkedForEver) {
                                            " has 1 event repeating too often to follow; its "
                                            "first day is shown"};
     EXPECT_EQ(events.Problems, said);
+}
+
+// Rules by the second or minute on days that come once a year, or never: found by their days,
+// not by walking every second between (libical takes a minute or more for each).
+TEST_F(HostileCalendar, RareDaysOfARuleBySecondsAreFoundByTheirDays) {
+    const std::string text =
+        Calendar(Event("february", "DTSTART:20200201T000000Z\nRRULE:FREQ=SECONDLY;BYMONTH=2\n"
+                                   "SUMMARY:February\n") +
+                 Event("never", "DTSTART:20200101T000000Z\n"
+                                "RRULE:FREQ=MINUTELY;BYMONTH=4;BYMONTHDAY=31\nSUMMARY:Never\n"));
+    MonthEvents march;
+    AddMonthEvents(text, "rare.ics", 2027, 3, march);
+    EXPECT_EQ(DayTexts(march), (std::map<int, std::string>{}));
+    EXPECT_TRUE(march.Problems.empty()) << march.Problems.front();
+    MonthEvents february;
+    AddMonthEvents(text, "rare.ics", 2027, 2, february);
+    for (int day = 1; day <= 28; ++day)
+        EXPECT_EQ(february.Days[static_cast<std::size_t>(day)].size(), MaxEventsPerDay) << day;
+    EXPECT_TRUE(february.Days[29].empty());
+    ASSERT_EQ(february.Problems.size(), 1u);
+    EXPECT_EQ(february.Problems.front(),
+              "The calendar rare.ics has more than 200 events on a day; 200 of them are shown");
 }
 
 TEST_F(HostileCalendar, NestingDeeperThanAnyCalendarIsLeftOutAndSaid) {

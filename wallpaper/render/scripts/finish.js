@@ -1,10 +1,10 @@
 // The picture as the page's last paint before the grab: the background picture covering the
-// screen where asked, today's message shown and fitted, every text readable over the picture
-// where asked, and the render's mark taken away. Gives how many lines of today's message were
-// left out.
-/* global coverScreen, showTodaysMessage, fitTodaysMessage, makeTextsReadable */
+// screen where asked, today's message shown and fitted, the days with events marked, every text
+// (and mark) readable over the picture where asked, and the render's mark taken away. Gives how
+// many lines of today's message were left out.
+/* global coverScreen, showTodaysMessage, fitTodaysMessage, markDays, makeTextsReadable */
 /* exported finishPicture */
-function finishPicture({ cover, showToday, readableText }) {
+function finishPicture({ cover, showToday, readableText, markedDays = [] }) {
   if (cover) {
     coverScreen();
   }
@@ -12,6 +12,7 @@ function finishPicture({ cover, showToday, readableText }) {
     showTodaysMessage();
   }
   const more = showToday ? fitTodaysMessage() : 0;
+  markDays(markedDays);
   if (readableText) {
     makeTextsReadable();
   }

@@ -37,10 +37,18 @@ function fitTodaysMessage() {
     more = parseInt(counted[1], 10);
     lines.pop();
   }
-  do {
-    lines.pop();
-    ++more;
-    text.innerHTML = lines.map((line) => line + '<br>').join('') + '+' + more + ' more<br>';
-  } while (lines.length && bottom() > window.innerHeight);
-  return more;
+  // The most lines that fit with the count after them, found by halves: each try lays the
+  // message out again.
+  const keep = (count) => {
+    text.innerHTML = lines.slice(0, count).map((line) => line + '<br>').join('') + '+' +
+      (more + lines.length - count) + ' more<br>';
+  };
+  let [fewest, most] = [0, lines.length - 1];
+  while (fewest < most) {
+    const middle = Math.ceil((fewest + most) / 2);
+    keep(middle);
+    [fewest, most] = bottom() <= window.innerHeight ? [middle, most] : [fewest, middle - 1];
+  }
+  keep(fewest);
+  return more + lines.length - fewest;
 }

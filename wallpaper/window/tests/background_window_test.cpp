@@ -362,12 +362,23 @@ private slots:
         Tick("ShowToday");
         QVERIFY(Find<QCheckBox>("ReadableText")->isChecked());
         Tick("ReadableText");
+        QVERIFY(Find<QCheckBox>("CoverScreen")->isChecked());
+        Tick("CoverScreen");
+        QVERIFY(Find<QCheckBox>("MarkDays")->isChecked());
+        Tick("MarkDays");
         const state::BackgroundSettings kept =
             state::ReadBackgroundSettings(platform::Environment::OfThisProcess());
         QVERIFY(kept.ShownCalendars().isEmpty());
         QCOMPARE(kept.Calendars.size(), 1);
         QVERIFY(!kept.ShowToday);
         QVERIFY(!kept.ReadableText);
+        QVERIFY(!kept.CoverScreen);
+        QVERIFY(!kept.Marks);
+        // Read back as they were left: a window opened anew shows them so.
+        window_.reset();
+        ShowWindow();
+        QVERIFY(!Find<QCheckBox>("MarkDays")->isChecked());
+        QVERIFY(!Find<QCheckBox>("CoverScreen")->isChecked());
     }
 
     void findsTheDesktopCalendarUnticked() {
@@ -556,8 +567,8 @@ private slots:
         QVERIFY(SetPage());
         ShowWindow();
         QCOMPARE(QApplication::focusWidget()->objectName(), "RefreshNow");
-        for (const char* next :
-             {"DailyRefresh", "Calendars", "AddFile", "AddFolder", "ShowToday", "ReadableText"}) {
+        for (const char* next : {"DailyRefresh", "Calendars", "AddFile", "AddFolder", "ShowToday",
+                                 "ReadableText", "CoverScreen", "MarkDays"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), next);
         }
@@ -572,7 +583,7 @@ private slots:
                 QVERIFY2(button->width() >= button->sizeHint().width(),
                          qPrintable(button->objectName()));
         }
-        for (const char* name : {"ShowToday", "ReadableText"}) {
+        for (const char* name : {"ShowToday", "ReadableText", "CoverScreen", "MarkDays"}) {
             auto* box = Find<QCheckBox>(name);
             QVERIFY2(box->width() >= box->sizeHint().width(), name);
         }

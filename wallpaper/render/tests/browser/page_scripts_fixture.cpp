@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
         {"finish", FinishScript({})},
         {"finishMessageOnly", FinishScript({.Cover = false, .ReadableText = false})},
         {"finishReadableOnly", FinishScript({.Cover = false, .ShowToday = false})},
+        {"finishWithMarks", FinishScript({.MarkedDays = {2, 3, 7, 9, 15, 23, 28, 31}})},
+        {"finishMarksOnly", FinishScript({.Cover = false,
+                                          .ShowToday = false,
+                                          .ReadableText = false,
+                                          .MarkedDays = {1, 7, 15, 22, 31}})},
     };
     std::fputs(QJsonDocument(scripts).toJson().constData(), stdout);
     return 0;

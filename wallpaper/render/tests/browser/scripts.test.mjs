@@ -132,6 +132,124 @@ describe('the finished picture', () => {
   });
 });
 
+describe('the marks of the days with events', () => {
+  // Where each day's number and each mark lie, and every element's box, in CSS pixels.
+  const layout = (tab) => tab.evaluate(() => {
+    const boxOf = (rect) => [rect.left, rect.top, rect.right, rect.bottom];
+    const numbers = {};
+    for (let day = 1; day <= 31; ++day) {
+      const cell = document.getElementById(`d${day}`);
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      numbers[day] = { box: boxOf(range.getBoundingClientRect()), colour: getComputedStyle(cell).color };
+    }
+    const marks = [...document.querySelectorAll('.dayvane-mark')].map((mark) => ({
+      day: Number(mark.dataset.day),
+      box: boxOf(mark.getBoundingClientRect()),
+      colour: getComputedStyle(mark).backgroundColor,
+    }));
+    const elements = [...document.querySelectorAll('[id]')]
+      .filter((element) => element.id !== 'dayvane-marker')
+      .map((element) => `${element.id} ${boxOf(element.getBoundingClientRect()).join(',')}`);
+    return { numbers, marks, elements };
+  });
+
+  // Of the calendar's part of the picture: the pixels that the marks draw, and how many of them
+  // lie on or next to a glyph of any text.
+  const inkAndMarks = async (tab, width, height, scale) => {
+    const clip = { x: 0, y: 0, width: Math.round(width * 0.6), height: Math.round(height * 0.6) };
+    const hideMarks = await tab.addStyleTag({ content: '.dayvane-mark { visibility: hidden !important; }' });
+    const texts = await tab.screenshot({ clip });
+    const hideTexts = await tab.addStyleTag({ content: '* { color: transparent !important; }' });
+    const bare = await tab.screenshot({ clip });
+    await hideMarks.evaluate((style) => style.remove());
+    const marks = await tab.screenshot({ clip });
+    await hideTexts.evaluate((style) => style.remove());
+    return tab.evaluate(async ({ texts, bare, marks, scale }) => {
+      const pixels = async (png) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return context.getImageData(0, 0, canvas.width, canvas.height);
+      };
+      const [t, b, m] = [await pixels(texts), await pixels(bare), await pixels(marks)];
+      const differs = (a, i) => Math.max(...[0, 1, 2].map((c) => Math.abs(a.data[i + c] - b.data[i + c]))) > 24;
+      const { width, height } = b;
+      const glyph = new Uint8Array(width * height);
+      for (let at = 0; at < width * height; ++at) {
+        glyph[at] = differs(t, at * 4) ? 1 : 0;
+      }
+      let drawn = 0;
+      let touching = 0;
+      const reach = Math.max(1, Math.round(scale));
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          if (!differs(m, (y * width + x) * 4)) continue;
+          ++drawn;
+          let near = false;
+          for (let dy = -reach; dy <= reach && !near; ++dy) {
+            for (let dx = -reach; dx <= reach && !near; ++dx) {
+              const [nx, ny] = [x + dx, y + dy];
+              near = nx >= 0 && ny >= 0 && nx < width && ny < height && glyph[ny * width + nx] === 1;
+            }
+          }
+          touching += near ? 1 : 0;
+        }
+      }
+      return { drawn, touching };
+    }, { texts: texts.toString('base64'), bare: bare.toString('base64'), marks: marks.toString('base64'), scale });
+  };
+
+  const marked = [1, 7, 15, 22, 31];
+  for (const [width, height, scale] of [[800, 600, 1], [800, 600, 2], [1920, 1080, 1],
+    [3840, 2160, 1], [3840, 2160, 2], [7680, 4320, 1]]) {
+    test(`beneath each marked day's number alone, in its colour, clear of every glyph, at ${width}x${height} ${scale}x`, async () => {
+      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
+        timezoneId: 'UTC' });
+      const tab = await context.newPage();
+      await tab.addInitScript({ content: scripts.clock });
+      await tab.addInitScript({ content: scripts.marker });
+      await tab.goto(pathToFileURL(join(folder, 'page-dark.html')).href, { waitUntil: 'load' });
+      const before = await layout(tab);
+      assert.equal(await tab.evaluate(scripts.finishMarksOnly), 0);
+      const after = await layout(tab);
+      const pixels = await inkAndMarks(tab, width, height, scale);
+      await context.close();
+
+      // Nothing of the page moved, and a mark for each marked day alone.
+      assert.deepEqual(after.elements, before.elements);
+      assert.deepEqual(after.marks.map((mark) => mark.day), marked);
+      for (const mark of after.marks) {
+        const [left, top, right, bottom] = mark.box;
+        // The number it belongs to is the nearest above it, across its width, and the mark
+        // takes that number's colour (today's blue on the 15th).
+        const above = Object.entries(after.numbers)
+          .filter(([, number]) => number.box[0] < right && number.box[2] > left &&
+            (number.box[1] + number.box[3]) / 2 < top)
+          .sort(([, a], [, b]) => (top - a.box[3]) - (top - b.box[3]));
+        assert.equal(Number(above[0][0]), mark.day, `the mark of ${mark.day} lies beneath ${above[0][0]}`);
+        assert.equal(mark.colour, after.numbers[mark.day].colour);
+        assert.ok(bottom - top >= 1 / scale && right - left >= 8, `the mark of ${mark.day} is ${right - left}x${bottom - top}`);
+      }
+      assert.equal(after.numbers[15].colour, 'rgb(0, 0, 255)');
+      // Drawn, and nowhere on or next to the glyph of a number or any other text.
+      assert.ok(pixels.drawn >= marked.length * 8 * scale * scale, `the marks drew ${pixels.drawn} pixels`);
+      assert.equal(pixels.touching, 0);
+    });
+  }
+
+  test('none where no day has events, and none left from an earlier finish', async () => {
+    const { tab, close } = await open(page('Dentist'), { first: [scripts.clock] });
+    await tab.evaluate(scripts.finishMessageOnly);
+    assert.equal(await tab.$$eval('.dayvane-mark', (marks) => marks.length), 0);
+    await close();
+  });
+});
+
 describe('every text readable over the picture', () => {
   // Each text of the page by kind, its colour and where its lines are, in device pixels.
   const targets = (tab, scale) => tab.evaluate((scale) => {
@@ -146,6 +264,15 @@ describe('every text readable over the picture', () => {
       return null;
     };
     const lines = new Map();
+    for (const mark of document.querySelectorAll('.dayvane-mark')) {
+      const box = mark.getBoundingClientRect();
+      found.push({
+        kind: 'mark',
+        text: `the mark beneath ${mark.dataset.day ?? '?'}`,
+        colour: getComputedStyle(mark).backgroundColor.match(/\d+/g).slice(0, 3).map(Number),
+        box: [box.left, box.top, box.right, box.bottom].map((edge) => Math.round(edge * scale)),
+      });
+    }
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       if (!node.data.trim() || getComputedStyle(node.parentElement).visibility !== 'visible') continue;
@@ -225,23 +352,26 @@ describe('every text readable over the picture', () => {
 
   for (const photo of ['light', 'dark', 'busy']) {
     for (const scale of [1, 2]) {
-      test(`over a ${photo} photo at ${scale}x, in each text's own colour at 4.5:1 or better`, async () => {
+      test(`over a ${photo} photo at ${scale}x, in each text's and mark's own colour at 4.5:1 or better`, async () => {
         const context = await browser.newContext({ viewport: { width: 1366, height: 768 },
           deviceScaleFactor: scale, timezoneId: 'UTC' });
         const tab = await context.newPage();
         await tab.addInitScript({ content: scripts.clock });
         await tab.addInitScript({ content: scripts.marker });
         await tab.goto(pathToFileURL(join(folder, `page-${photo}.html`)).href, { waitUntil: 'load' });
-        assert.equal(await tab.evaluate(scripts.finish), 0);
+        assert.equal(await tab.evaluate(scripts.finishWithMarks), 0);
         const texts = await targets(tab, scale);
         const shown = await tab.screenshot();
-        await tab.addStyleTag({ content: '* { color: transparent !important; }' });
+        await tab.addStyleTag({ content: '* { color: transparent !important; } ' +
+          '.dayvane-mark { background: transparent !important; }' });
         const bare = await tab.screenshot();
         const measured = await measure(tab, shown, bare, texts, scale);
         await context.close();
 
         const kinds = new Set(measured.map((text) => text.kind));
-        assert.deepEqual([...kinds].sort(), ['day', 'event', 'message', 'title', 'today', 'weekday']);
+        assert.deepEqual([...kinds].sort(),
+          ['day', 'event', 'mark', 'message', 'title', 'today', 'weekday']);
+        assert.equal(measured.filter((text) => text.kind === 'mark').length, 8);
         for (const text of measured) {
           const what = `${text.kind} "${text.text}"`;
           assert.ok(text.ink >= 8 * scale * scale, `${what} drew ${text.ink} pixels`);
