@@ -19,10 +19,14 @@ struct CommandLine {
         Output,  // PAGE --output FILE.png: only render it
         Refresh, // --refresh: set the last page again
         Resume,  // --resume: set it again whatever the desktop shows, and refresh it daily
-        Stop,    // --stop: stop the daily refresh
+        Stop,    // --stop: stop the daily refresh and the live page
+        Live,    // --live on|off|start|run: the page live on the desktop
         Help,    // --help: say how to ask
     };
     Command What = Command::Help;
+    // What --live asks.
+    enum class LiveSwitch { On, Off, Start, Run };
+    LiveSwitch Live = LiveSwitch::On;
     QString Page;
     QString Output;
     QString Inputs; // FILE, or - for standard input; empty where none are given
@@ -53,6 +57,8 @@ public:
 
     // Whether they ask for the last page set again (--refresh, --resume).
     bool AsksForTheLastSet() const;
+    // Whether they ask to show the live page in this process (--live run).
+    bool AsksToRunLive() const;
     // For the application, which keeps them as long as it lives: a page whose relative name
     // begins with "-" but holds a "/" is taken as the page it names, never as an option of ours
     // or of Qt's.

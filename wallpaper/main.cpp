@@ -4,6 +4,8 @@
 #include "platform/saved_file.h"
 #include "wallpaper/command_line.h"
 #include "wallpaper/desktops/route.h"
+#include "wallpaper/live/live_run.h"
+#include "wallpaper/live/live_switch.h"
 #include "wallpaper/month/page_to_show.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/policy.h"
@@ -128,6 +130,27 @@ void Refresh(const CommandLine& line, const platform::Environment& environment, 
                         *desktops::RouteNamed(state.Desktop), environment, Status);
 }
 
+// --live: on, off, at login, or shown here.
+int Live(const CommandLine& line, const platform::Environment& environment,
+         const desktops::LiveOffer& offer) {
+    switch (line.Live) {
+    case CommandLine::LiveSwitch::On:
+        // Plasma's wallpaper takes the page from a set.
+        if (live::TurnLiveOn(environment, Status))
+            Refresh(line, environment, false);
+        break;
+    case CommandLine::LiveSwitch::Off:
+        live::TurnLiveOff(environment, Status);
+        break;
+    case CommandLine::LiveSwitch::Start:
+        live::StartLiveAtLogin(environment, Status);
+        break;
+    case CommandLine::LiveSwitch::Run:
+        return live::RunLivePage(environment, offer, Status);
+    }
+    return protocol::Done;
+}
+
 int Run(int argc, char** argv) {
     // A window that closed before this run ended no longer reads its status lines; they are
     // lost, the run goes on.
@@ -138,7 +161,11 @@ int Run(int argc, char** argv) {
     const platform::Environment environment = platform::Environment::OfThisProcess();
     // Neither is taken down: the run ends by End().
     static Arguments arguments(argc, argv);
-    render::PrepareEngineSession(environment, arguments.AsksForTheLastSet());
+    desktops::LiveOffer liveOffer;
+    if (arguments.AsksToRunLive())
+        liveOffer = live::PrepareLiveSession(environment);
+    else
+        render::PrepareEngineSession(environment, arguments.AsksForTheLastSet());
     new QApplication(arguments.Count(), arguments.ForQt());
     QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
 
@@ -160,7 +187,10 @@ int Run(int argc, char** argv) {
             break;
         case CommandLine::Command::Stop:
             refresh::StopDailyRefresh(environment, Status);
+            live::EndLivePage(environment, Status);
             break;
+        case CommandLine::Command::Live:
+            return Live(line, environment, liveOffer);
         }
         return protocol::Done;
     } catch (const UsageError& usage) {

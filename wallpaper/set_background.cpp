@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "wallpaper/desktops/desktop_setter.h"
 #include "wallpaper/desktops/family.h"
+#include "wallpaper/live/live_switch.h"
 #include "wallpaper/month/page_to_show.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/policy.h"
@@ -152,9 +153,10 @@ QString ImagesText(const state::State& next, const Drawing& drawing) {
 // desktop takes one image, every screen names that one.
 state::State NextState(const month::SetRequest& request, const desktops::Route& route,
                        const Before& before, const std::vector<fs::path>& images,
-                       const std::string& usersOptions) {
+                       const std::string& usersOptions, const QString& drawn) {
     state::State next;
     next.Page = QFileInfo(request.Page).absoluteFilePath().toStdString();
+    next.Drawn = QFileInfo(drawn).absoluteFilePath().toStdString();
     next.Desktop = route.Name;
     next.Image = images.front().string();
     for (std::size_t n = 0; n < request.Screens.size(); ++n)
@@ -222,8 +224,12 @@ void SetPageAsBackground(const month::SetRequest& request, const desktops::Route
     const std::string usersOptions = UsersOptions(route, before);
     std::future<QString> page =
         std::async(std::launch::async, [&] { return month::PageToShow(request, places, status); });
+    QString drawn;
     const render::Rendering rendering =
-        render::RenderForRun(request, drawing.Canvases(), status, [&] { return page.get(); });
+        render::RenderForRun(request, drawing.Canvases(), status, [&] {
+            drawn = page.get();
+            return drawn;
+        });
 
     // 4. The images and the state that names them, on disk for good before the desktop names
     // them. They are encoded side by side.
@@ -234,7 +240,7 @@ void SetPageAsBackground(const month::SetRequest& request, const desktops::Route
         paths.push_back(state::ReserveImagePath(places.ImageFolder));
     }
     const QByteArray thumbnail = drawing.Thumbnail(rendering);
-    const state::State next = NextState(request, route, before, paths, usersOptions);
+    const state::State next = NextState(request, route, before, paths, usersOptions, drawn);
     std::vector<QByteArray> pngs;
     for (auto& png : encoding)
         pngs.push_back(png.get());
@@ -243,7 +249,8 @@ void SetPageAsBackground(const month::SetRequest& request, const desktops::Route
     // 5. The desktop. What it refused is undone, or kept where it may show it.
     status("Setting the " + PathText(route.Name) + " background ...");
     try {
-        if (const auto refusal = desktops::SetBackground(route, next.Shown());
+        if (const auto refusal = desktops::SetBackground(
+                route, live::OnTheDesktop(next, route, request, environment, status));
             refusal && next.Screens.size() > 1)
             status(protocol::Warning("The desktop did not take an image for each screen (" +
                                      QString::fromStdString(*refusal) +
@@ -265,6 +272,7 @@ void SetPageAsBackground(const month::SetRequest& request, const desktops::Route
     }
     refresh::KeepTheRefreshGoing(next, request.Calendars, places, environment,
                                  QCoreApplication::applicationFilePath(), status);
+    live::KeepTheLivePageGoing(request, environment, status);
     status("Set as the " + PathText(route.Name) + " background: " + ImagesText(next, drawing) +
            (rendering.NotForThisMonth ? " (the page is not for the current month)" : ""));
 }

@@ -88,6 +88,7 @@ SetRequest WithBackgroundSettings(SetRequest request, const platform::Environmen
     request.ShowToday = settings.ShowToday;
     request.ReadableText = settings.ReadableText;
     request.CoverScreen = settings.CoverScreen;
+    request.Live = settings.Live;
     request.Calendars = settings.ShownCalendars();
     return request;
 }

@@ -38,6 +38,8 @@ struct SetRequest {
     bool ReadableText = true;
     // The page's picture covers each screen, centred and cropped, instead of the page's tiles.
     bool CoverScreen = true;
+    // The page lives on the desktop, where the desktop lets it, as well as being its picture.
+    bool Live = false;
 };
 
 } // namespace dayvane::wallpaper::month

@@ -89,6 +89,7 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
     settings.ShowToday = stored.value("ShowToday", true).toBool();
     settings.ReadableText = stored.value("ReadableText", true).toBool();
     settings.CoverScreen = stored.value("CoverScreen", true).toBool();
+    settings.Live = stored.value("Live", false).toBool();
     const int count = stored.beginReadArray("Calendars");
     if (count > MaxCalendars)
         throw broken("it lists more than " + std::to_string(MaxCalendars) + " calendars");
@@ -115,6 +116,7 @@ void SaveBackgroundSettings(const platform::Environment& environment,
         stored.setValue("ShowToday", settings.ShowToday);
         stored.setValue("ReadableText", settings.ReadableText);
         stored.setValue("CoverScreen", settings.CoverScreen);
+        stored.setValue("Live", settings.Live);
         stored.beginWriteArray("Calendars", static_cast<int>(settings.Calendars.size()));
         for (int n = 0; n < settings.Calendars.size(); ++n) {
             stored.setArrayIndex(n);

@@ -27,6 +27,9 @@ struct BackgroundSettings {
     bool ReadableText = true;
     // The picture covers each screen, centred and cropped, instead of the page's own tiles.
     bool CoverScreen = true;
+    // The page lives on the desktop, its messages under the pointer, where the desktop lets a
+    // program draw there; off until the user turns it on, for it keeps an engine running.
+    bool Live = false;
     QList<Calendar> Calendars;
 
     QStringList ShownCalendars() const;

@@ -99,6 +99,8 @@ std::optional<State> ReadState(const fs::path& file) {
         const std::string value = line.substr(equals + 1);
         if (key == "page")
             state.Page = value;
+        else if (key == "drawn")
+            state.Drawn = value;
         else if (key == "desktop")
             state.Desktop = value;
         else if (key == "image")
@@ -125,7 +127,8 @@ std::optional<State> ReadState(const fs::path& file) {
         else if (key == "set" && !ParseTime(value, state.SetAt))
             throw Damaged(file, "its time of setting is not one");
     }
-    if (!state.Page.starts_with('/') || !state.Image.starts_with('/'))
+    if (!state.Page.starts_with('/') || !state.Image.starts_with('/') ||
+        !(state.Drawn.empty() || state.Drawn.starts_with('/')))
         throw Damaged(file, "it names no page or no image");
     if (!desktops::RouteNamed(state.Desktop))
         throw Damaged(file, "it names no desktop that can be set");
@@ -142,8 +145,8 @@ std::optional<State> ReadState(const fs::path& file) {
 }
 
 void WriteState(const fs::path& file, const State& state) {
-    std::vector<const std::string*> values = {&state.Page, &state.Desktop, &state.Image,
-                                              &state.UsersOptions};
+    std::vector<const std::string*> values = {&state.Page, &state.Drawn, &state.Desktop,
+                                              &state.Image, &state.UsersOptions};
     for (const screens::ScreenImage& screen : state.Screens) {
         values.push_back(&screen.Where.Name);
         values.push_back(&screen.Image);
@@ -153,7 +156,10 @@ void WriteState(const fs::path& file, const State& state) {
             throw std::runtime_error("A name with a line break cannot be kept: " + *value);
     }
     std::ostringstream text;
-    text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image;
+    text << "page=" << state.Page;
+    if (!state.Drawn.empty())
+        text << "\ndrawn=" << state.Drawn;
+    text << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image;
     for (const screens::ScreenImage& screen : state.Screens)
         text << "\nscreen=" << ScreenLine(screen.Where) << "\nscreen-image=" << screen.Image;
     if (!state.UsersOptions.empty())
