@@ -68,7 +68,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
         "input): the background then shows each month as that page would.",
         "FILE");
-    parser.addOptions({output, refresh, resume, stop, live, size, today, inputs});
+    QCommandLineOption clockAt("clock", "The clock reads TIME as the run starts.",
+                               "YYYY-MM-DDTHH:MM:SS");
+    clockAt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({output, refresh, resume, stop, live, size, today, inputs, clockAt});
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText().toStdString());
@@ -110,6 +113,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         line.Today = QDate::fromString(date, Qt::ISODate);
         if (!line.Today.isValid())
             throw UsageError("--today " + date.toStdString() + ": there is no such day");
+    }
+    if (parser.isSet(clockAt)) {
+        const QDateTime time = QDateTime::fromString(parser.value(clockAt), Qt::ISODate);
+        if (!time.isValid())
+            throw UsageError("--clock takes a time as YYYY-MM-DDTHH:MM:SS");
+        line.Clock = time;
     }
     if (!line.Today.isValid()) {
         const platform::CivilDate clock = platform::Today();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ struct CommandLine {
     std::optional<QSize> Size;
     // The day to show as today: the one asked for, else the clock's, read once for the run.
     QDate Today;
+    // The time the clock is to read as the run starts, and run on from, for the tests of what
+    // the live page does at midnight (--clock, not in --help).
+    std::optional<QDateTime> Clock;
     QString HelpText;
 };
 

@@ -1,6 +1,7 @@
 // dayvane-wallpaper: renders a Dayvane calendar page and makes it the desktop background.
 // Without arguments it hands over to the Dayvane Background window, which does not load the
 // browser engine.
+#include "platform/clock.h"
 #include "platform/saved_file.h"
 #include "wallpaper/command_line.h"
 #include "wallpaper/desktops/route.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -171,6 +173,10 @@ int Run(int argc, char** argv) {
 
     try {
         const CommandLine line = arguments.Read(session::PrimaryScale());
+        // Neither is taken down: the run ends by End().
+        static std::optional<platform::ShiftedClock> clock;
+        if (line.Clock)
+            clock.emplace(std::chrono::system_clock::from_time_t(line.Clock->toSecsSinceEpoch()));
         switch (line.What) {
         case CommandLine::Command::Help:
             std::printf("%s", line.HelpText.toLocal8Bit().constData());

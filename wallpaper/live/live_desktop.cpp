@@ -1,13 +1,16 @@
 #include "wallpaper/live/live_desktop.h"
 
 #include "platform/clock.h"
+#include "wallpaper/live/idle_memory.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/settings.h"
 #include "wallpaper/state/state_file.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
 
@@ -21,6 +24,24 @@ Q_LOGGING_CATEGORY(liveLog, "dayvane.live")
 constexpr int StateSettleMs = 100;
 // Screens come and turn in a few steps, each a change of its own.
 constexpr int ScreensSettleMs = 500;
+// How long the page is left alone before what it touched is handed back: long enough that a
+// pointer that rests a moment between days does not bring it back at each move.
+constexpr int QuietMs = 20000;
+// How much more the process may hold, quiet, than when it was first quiet: a few pages' decoded
+// pictures.
+constexpr qint64 WornKb = 64 * 1024;
+
+// What this process holds, its shares of pages it shares with others counted (PSS).
+qint64 HeldKb() {
+    QFile rollup("/proc/self/smaps_rollup");
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').front().toLongLong();
+    }
+    return -1;
+}
 
 QDate Today() {
     const platform::CivilDate today = platform::Today();
@@ -69,6 +90,21 @@ LiveDesktop::LiveDesktop(platform::Environment environment, Placement placement,
         screensSettle_.start();
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, &screensSettle_, qOverload<>(&QTimer::start));
+
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(QuietMs);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        server_.Forget();
+        qCDebug(liveLog) << "quiet: handed back" << (ReleaseIdleMemory() >> 20) << "MB of mappings";
+        const qint64 held = HeldKb();
+        qCDebug(liveLog) << "holds" << held / 1024 << "MB";
+        if (settledKb_ < 0)
+            settledKb_ = held;
+        else if (held > settledKb_ + WornKb)
+            emit Worn();
+    });
+    connect(&server_, &RenderServer::Served, &quiet_, qOverload<>(&QTimer::start));
+    qApp->installEventFilter(this);
 
     connect(&day_, &DayWatch::DayMayHaveChanged, this, [this](const QString& why) {
         qCDebug(liveLog) << "the day may have changed:" << why;
@@ -122,6 +158,7 @@ void LiveDesktop::MakeViews() {
     views_.clear();
     for (QScreen* screen : QGuiApplication::screens()) {
         auto view = std::make_unique<DesktopView>(profile_, *screen, placement_);
+        connect(view.get(), &DesktopView::Loaded, &quiet_, qOverload<>(&QTimer::start));
         connect(view.get(), &DesktopView::Loaded, this, [this] {
             if (loading_ > 0 && --loading_ == 0)
                 emit Shown(page_, shownDay_);
@@ -208,6 +245,22 @@ void LiveDesktop::FollowFiles() {
     }
     if (!page_.isEmpty() && !files_.files().contains(page_) && QFileInfo::exists(page_))
         files_.addPath(page_);
+}
+
+// The pointer over the page keeps it from being quiet.
+bool LiveDesktop::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        quiet_.start();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LiveDesktop::End(const QString& why) {

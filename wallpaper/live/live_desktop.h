@@ -48,6 +48,9 @@ signals:
     void Shown(const QString& page, QDate today);
     // There is nothing more to show: the sentence says why.
     void Ended(const QString& why);
+    // The engine holds well more than it did when the page was first quiet, though quiet again:
+    // the engine keeps what each page it loads leaves behind, which a fresh start lets go of.
+    void Worn();
 
 private:
     void MakeViews();
@@ -57,6 +60,7 @@ private:
     void RefreshPicture(const QString& why);
     void FollowFiles();
     void End(const QString& why);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     platform::Environment environment_;
     Placement placement_;
@@ -68,6 +72,10 @@ private:
     DayWatch day_;
     QFileSystemWatcher files_;
     QTimer stateSettles_;
+    // Restarted by whatever the page does (a load, a render, the pointer over it): once it has
+    // been quiet a while, what the process touched doing it is handed back.
+    QTimer quiet_;
+    qint64 settledKb_ = -1;
     QTimer screensSettle_;
     QProcess refresh_;
     QTimer refreshDeadline_;

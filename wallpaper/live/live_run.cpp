@@ -1,5 +1,6 @@
 #include "wallpaper/live/live_run.h"
 
+#include "platform/clock.h"
 #include "wallpaper/live/live_desktop.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/render/engine_session.h"
@@ -7,12 +8,14 @@
 #include "wallpaper/wayland/layer_shell_window.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dayvane::wallpaper::live {
 
@@ -36,6 +39,10 @@ desktops::LiveOffer PrepareLiveSession(const platform::Environment& environment)
     // threads, whose arenas held a third of the process's memory while it waits.
     mallopt(M_ARENA_MAX, 2);
     const desktops::LiveOffer offer = desktops::FindLiveOffer(environment);
+    // The engine as on a small device: its caches of decoded pictures bounded to an eighth,
+    // which each page loaded anew would otherwise fill up to half a gigabyte.
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS",
+           "--disable-gpu --log-level=3 --single-process --enable-low-end-device-mode", 0);
     render::PrepareEngineSession(environment, false);
     if (offer.Where == Place::LayerShell) {
         setenv("QT_QPA_PLATFORM", "wayland", 1);
@@ -65,6 +72,25 @@ int RunLivePage(const platform::Environment& environment, const desktops::LiveOf
             QCoreApplication::exit(protocol::Done);
         },
         Qt::QueuedConnection);
+    // A fresh start of this program, which takes the same place.
+    QObject::connect(&desktop, &LiveDesktop::Worn, qApp, [] {
+        const std::string program = QCoreApplication::applicationFilePath().toStdString();
+        std::vector<std::string> arguments = {program, "--live", "run"};
+        if (platform::ClockShifted()) {
+            const std::time_t now = std::chrono::system_clock::to_time_t(platform::Now());
+            arguments.insert(
+                arguments.end(),
+                {"--clock",
+                 QDateTime::fromSecsSinceEpoch(now).toString(Qt::ISODate).toStdString()});
+        }
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        if (socketPath[0] != '\0')
+            unlink(socketPath);
+        execv(program.c_str(), pointers.data());
+    });
     desktop.Start();
     const std::string socket = render::LiveSocketPath(environment).string();
     socket.copy(socketPath, sizeof socketPath - 1);

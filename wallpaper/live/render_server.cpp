@@ -1,13 +1,20 @@
 #include "wallpaper/live/render_server.h"
 
 #include "wallpaper/render/page_renderer.h"
+#include "wallpaper/render/unattended_page.h"
 #include "wallpaper/session/session_probe.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace dayvane::wallpaper::live {
 
@@ -55,6 +62,29 @@ void RenderServer::Listen(const std::filesystem::path& path) {
         throw std::runtime_error("The live page cannot listen at " + path.string() + ": " +
                                  server_.errorString().toStdString());
     path_ = path;
+}
+
+void RenderServer::Forget() {
+    last_.reset();
+}
+
+QByteArray RenderServer::Stamp(const QString& file) {
+    // A page and its small files are compared by what they hold: the month's page is written
+    // anew by each refresh, the same.
+    constexpr qint64 ByContent = 1024 * 1024;
+    QFile read(file);
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return info.exists() ? "not a file" : "missing";
+    if (info.size() <= ByContent && read.open(QIODevice::ReadOnly))
+        return QCryptographicHash::hash(read.read(ByContent + 1), QCryptographicHash::Sha256);
+    struct stat status {};
+    if (stat(QFile::encodeName(file).constData(), &status) != 0)
+        return "unreadable";
+    return QByteArray::number(static_cast<qint64>(status.st_size)) + "/" +
+           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_sec)) + "." +
+           QByteArray::number(static_cast<qint64>(status.st_mtim.tv_nsec)) + "/" +
+           QByteArray::number(static_cast<quint64>(status.st_ino));
 }
 
 void RenderServer::Accept() {
@@ -105,17 +135,32 @@ void RenderServer::Next() {
     drawing_ = true;
     const Asked asked = waiting_.front();
     waiting_.pop_front();
+    const render::RenderRequest& request = asked.Request;
     QByteArray answer;
     bool drawn = false;
-    try {
-        const render::RenderRequest& request = asked.Request;
-        answer = render::EncodeAnswer(render::RenderResident(
-            engine_, request.Page, request.Canvases, request.Today, request.Finishing));
+    const bool kept = last_ && last_->Request == request &&
+                      std::ranges::all_of(last_->Read, [](const auto& read) {
+                          return Stamp(read.first) == read.second;
+                      });
+    if (kept) {
+        answer = last_->Answer;
         drawn = true;
-    } catch (const std::exception& error) {
-        answer = render::EncodeRefusal(QString::fromStdString(error.what()));
+    } else {
+        last_.reset();
+        try {
+            engine_.Files.TakeAsked();
+            answer = render::EncodeAnswer(render::RenderResident(
+                engine_, request.Page, request.Canvases, request.Today, request.Finishing));
+            drawn = true;
+            Drawn made{request, {}, answer};
+            for (const QString& file : engine_.Files.TakeAsked())
+                made.Read.emplace_back(file, Stamp(file));
+            last_ = std::move(made);
+        } catch (const std::exception& error) {
+            answer = render::EncodeRefusal(QString::fromStdString(error.what()));
+        }
     }
-    qCDebug(serverLog) << "drew" << asked.Request.Page << drawn;
+    qCDebug(serverLog) << (kept ? "gave the drawing kept of" : "drew") << request.Page << drawn;
     if (asked.Socket) {
         asked.Socket->write(answer);
         asked.Socket->disconnectFromServer();

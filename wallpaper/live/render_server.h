@@ -9,6 +9,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QLocalSocket;
 
@@ -29,6 +32,10 @@ public:
     // the socket cannot be made.
     void Listen(const std::filesystem::path& path);
 
+    // Lets go of the last drawing kept: a run that asks for it again while it is kept, the page
+    // and every file it read unchanged, is given it without a drawing of its own.
+    void Forget();
+
 signals:
     // A page was drawn, or refused, for a run.
     void Served(const QString& page, bool drawn);
@@ -39,6 +46,15 @@ private:
         render::RenderRequest Request;
     };
 
+    // A drawing, what it was asked, and what each file the page read held: its content where it
+    // is small, else its size, time and inode.
+    struct Drawn {
+        render::RenderRequest Request;
+        std::vector<std::pair<QString, QByteArray>> Read;
+        QByteArray Answer;
+    };
+    static QByteArray Stamp(const QString& file);
+
     void Accept();
     void Read(QLocalSocket* socket);
     void Next();
@@ -48,6 +64,7 @@ private:
     std::filesystem::path path_;
     std::deque<Asked> waiting_;
     bool drawing_ = false;
+    std::optional<Drawn> last_;
 };
 
 } // namespace dayvane::wallpaper::live

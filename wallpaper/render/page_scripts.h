@@ -22,6 +22,8 @@ struct Finish {
     bool ShowToday = true;
     // Every text on a panel that makes it read over the picture.
     bool ReadableText = true;
+
+    bool operator==(const Finish&) const = default;
 };
 
 // The picture finished as asked and the marker gone; gives how many lines of today's message
