@@ -6,13 +6,20 @@
 #include "wallpaper/state/places.h"
 #include "wallpaper/state/settings.h"
 #include "wallpaper/state/state_file.h"
+#include "wallpaper/x11/desktop_window.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QWebEngineView>
+
+#include <xcb/xproto.h>
+
+#include <algorithm>
 
 namespace dayvane::wallpaper::live {
 
@@ -30,6 +37,15 @@ constexpr int QuietMs = 20000;
 // How much more the process may hold, quiet, than when it was first quiet: a few pages' decoded
 // pictures.
 constexpr qint64 WornKb = 64 * 1024;
+
+// A point of Qt's on the X root, in its pixels: Qt keeps a screen's place and divides its size.
+QPoint NativePoint(QPointF global) {
+    const QScreen* screen = QGuiApplication::screenAt(global.toPoint());
+    if (screen == nullptr)
+        return global.toPoint();
+    const QPointF origin = screen->geometry().topLeft();
+    return (origin + (global - origin) * screen->devicePixelRatio()).toPoint();
+}
 
 // What this process holds, its shares of pages it shares with others counted (PSS).
 qint64 HeldKb() {
@@ -247,20 +263,56 @@ void LiveDesktop::FollowFiles() {
         files_.addPath(page_);
 }
 
-// The pointer over the page keeps it from being quiet.
+// The pointer over the page keeps it from being quiet. On X, the middle and right clicks on the
+// page are the window manager's, as they were on the root before the page covered it: its menus.
+// A manager takes a desktop window's own clicks itself where it has a use for them (openbox's
+// scroll to another workspace, its left click): those are left to it, or it would have them
+// twice. The page itself wants the pointer's hover alone.
 bool LiveDesktop::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::Wheel:
     case QEvent::Enter:
     case QEvent::Leave:
+    case QEvent::Wheel:
         quiet_.start();
         break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        quiet_.start();
+        const auto button = static_cast<const QMouseEvent*>(event)->button();
+        if (placement_ == Placement::DesktopWindow && OnAView(watched) &&
+            (button == Qt::MiddleButton || button == Qt::RightButton)) {
+            PassToTheWindowManager(*static_cast<const QMouseEvent*>(event));
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool LiveDesktop::OnAView(QObject* watched) const {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    return widget != nullptr && std::ranges::any_of(views_, [&](const auto& view) {
+               return widget->window() == &view->View();
+           });
+}
+
+void LiveDesktop::PassToTheWindowManager(const QMouseEvent& event) {
+    // The release goes with the press.
+    if (event.type() == QEvent::MouseButtonRelease)
+        return;
+    const Qt::KeyboardModifiers held = event.modifiers();
+    std::uint16_t modifiers = 0;
+    modifiers |= held.testFlag(Qt::ShiftModifier) ? XCB_MOD_MASK_SHIFT : 0;
+    modifiers |= held.testFlag(Qt::ControlModifier) ? XCB_MOD_MASK_CONTROL : 0;
+    modifiers |= held.testFlag(Qt::AltModifier) ? XCB_MOD_MASK_1 : 0;
+    modifiers |= held.testFlag(Qt::MetaModifier) ? XCB_MOD_MASK_4 : 0;
+    x11::PassClickToRoot(event.button() == Qt::MiddleButton ? 2 : 3, modifiers,
+                         NativePoint(event.globalPosition()));
 }
 
 void LiveDesktop::End(const QString& why) {

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFileSystemWatcher>
+#include <QMouseEvent>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -61,6 +62,8 @@ private:
     void FollowFiles();
     void End(const QString& why);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool OnAView(QObject* watched) const;
+    void PassToTheWindowManager(const QMouseEvent& event);
 
     platform::Environment environment_;
     Placement placement_;

@@ -3,6 +3,7 @@
 #include "wallpaper/x11/connection.h"
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -73,6 +74,39 @@ void MakeDesktopWindow(QWidget& window, const QRect& geometry) {
              {Atom(link, "_NET_WM_STATE_BELOW"), Atom(link, "_NET_WM_STATE_SKIP_TASKBAR"),
               Atom(link, "_NET_WM_STATE_SKIP_PAGER")});
     RefuseFocusOffers(link, native);
+    xcb_flush(link);
+}
+
+void PassClickToRoot(std::uint8_t button, std::uint16_t modifiers, const QPoint& where) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return;
+    xcb_connection_t* link = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(link)).data->root;
+    // The press began an implicit grab of the pointer for this client: the manager could not
+    // take it for its menu.
+    xcb_ungrab_pointer(link, XCB_CURRENT_TIME);
+    for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = button;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = root;
+        event.child = XCB_NONE;
+        event.root_x = static_cast<std::int16_t>(where.x());
+        event.root_y = static_cast<std::int16_t>(where.y());
+        event.event_x = event.root_x;
+        event.event_y = event.root_y;
+        // The button itself is down in the state of its release.
+        event.state =
+            type == XCB_BUTTON_RELEASE && button >= 1 && button <= 5
+                ? static_cast<std::uint16_t>(modifiers | (XCB_BUTTON_MASK_1 << (button - 1)))
+                : modifiers;
+        event.same_screen = 1;
+        xcb_send_event(link, 0, root, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
     xcb_flush(link);
 }
 
