@@ -59,6 +59,9 @@ struct Family {
     bool ThroughPortal() const { return Tool.empty() && SetHere == nullptr; }
 };
 
+// The Plasma wallpaper of ours that shows the page live, as the shell's scripts name it.
+constexpr const char* PlasmaLiveWallpaper = "com.tamrik.Dayvane.Live";
+
 extern const Family Gnome; // GNOME, Unity, Budgie, Pantheon
 extern const Family Cinnamon;
 extern const Family Mate;

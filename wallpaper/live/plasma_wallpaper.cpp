@@ -36,7 +36,7 @@ void Write(const std::filesystem::path& file, const QByteArray& text) {
 
 std::filesystem::path PlasmaWallpaperFolder(const platform::Environment& environment) {
     return platform::XdgBaseFolder(environment, "XDG_DATA_HOME", ".local/share") / "plasma" /
-           "wallpapers" / PlasmaWallpaperId;
+           "wallpapers" / desktops::PlasmaLiveWallpaper;
 }
 
 void InstallPlasmaWallpaper(const platform::Environment& environment) {

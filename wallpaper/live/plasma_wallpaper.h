@@ -7,10 +7,8 @@
 
 namespace dayvane::wallpaper::live {
 
-// The Plasma wallpaper that shows the page live: its id, as the shell's scripts name it.
-constexpr const char* PlasmaWallpaperId = "com.tamrik.Dayvane.Live";
-
-// Where the user's own wallpapers are: $XDG_DATA_HOME/plasma/wallpapers/ID.
+// Where the user's own wallpapers are: $XDG_DATA_HOME/plasma/wallpapers/ID, the id of
+// desktops::PlasmaLiveWallpaper.
 std::filesystem::path PlasmaWallpaperFolder(const platform::Environment& environment);
 
 // Writes the wallpaper's package there (its metadata, its settings and its QML, and the page's
