@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdlib>
@@ -60,6 +61,8 @@ int RunLivePage(const platform::Environment& environment, const desktops::LiveOf
                                  "ours: --live on gives it");
     if (!offer.Offered())
         throw std::runtime_error(offer.WhyNot);
+    // Its windows come and go with the screens: the last one closing is no end.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     LiveDesktop desktop(environment,
                         offer.Where == Place::LayerShell ? Placement::LayerShell
                                                          : Placement::DesktopWindow,
