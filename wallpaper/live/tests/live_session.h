@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QThread>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -41,6 +42,18 @@ inline QString WriteMarchPage(const CompanionSession& session) {
     const platform::DateReader dates{{platform::ShortDateOrder::YearMonthDay, '/'}, 2027};
     calendar::Generate(settings, messages, {bar, [](const auto&, const auto&) {}, dates});
     return QString::fromStdString(settings.DestinationText);
+}
+
+// Whether this computer has Qt 5's QML module that shows web pages, which lets KDE Plasma show
+// the page live: a test of a Plasma without it cannot run here.
+inline bool SystemHasQml5WebEngine() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", ignored)) {
+        if (std::filesystem::exists(entry.path() / "qt5" / "qml" / "QtWebEngine" / "qmldir",
+                                    ignored))
+            return true;
+    }
+    return std::filesystem::exists("/usr/lib/qt5/qml/QtWebEngine/qmldir", ignored);
 }
 
 // Whether `done` holds within `seconds`, asked ten times a second.

@@ -468,6 +468,11 @@ private slots:
 
     void theLivePageIsOfferedWhereTheSessionAllowsIt() {
         QFETCH(bool, engine);
+        std::error_code ignored;
+        if (!engine &&
+            fs::exists("/usr/lib/" DAYVANE_LIBRARY_ARCHITECTURE "/qt5/qml/QtWebEngine/qmldir",
+                       ignored))
+            QSKIP("this computer has qml-module-qtwebengine");
         if (engine) {
             fs::create_directories(folder_->Path() / "qml" / "QtWebEngine");
             test::WriteBytes(folder_->Path() / "qml" / "QtWebEngine" / "qmldir",
