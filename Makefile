@@ -11,17 +11,21 @@ BROWSER_TESTS ?= OFF
 BUILD_PACKAGES = g++ cmake make libgtest-dev qt6-base-dev qt6-base-dev-tools \
 	libgl-dev fonts-comic-neue fonts-arphic-uming fonts-dejavu-core fonts-urw-base35 appstream \
 	desktop-file-utils qt6-webengine-dev libqt6webenginecore6-bin fontconfig locales zlib1g-dev \
-	pkg-config qt6-wayland libical-dev
+	pkg-config qt6-wayland libical-dev qt6-base-private-dev libwayland-dev wayland-protocols \
+	libxcb1-dev libxcb-res0-dev
 # The desktops' own tools that the wallpaper tests run for real: gsettings with Debian's
-# schemas, xfconf on a session bus of the test's own, a headless sway with swaybg, and an X
-# server with the clients that read what windows tell it.
+# schemas, xfconf on a session bus of the test's own, a headless sway with swaybg and grim, an X
+# server with the clients that read what windows tell it, window managers with no desktop of
+# their own (openbox, fluxbox) for the live page, and xdotool and xrandr to move its pointer and
+# change its screens.
 WALLPAPER_TEST_PACKAGES = libglib2.0-bin gsettings-desktop-schemas dbus-daemon xfconf \
-	libxfconf-0-3 sway swaybg systemd e2fsprogs mount tzdata xvfb x11-utils
+	libxfconf-0-3 sway swaybg systemd e2fsprogs mount tzdata xvfb x11-utils grim openbox \
+	fluxbox xdotool x11-xserver-utils imagemagick
 TEST_PACKAGES = clang clang-format libclang-rt-14-dev chromium nodejs python3
 PACKAGE_PACKAGES = dpkg-dev file
 SCREENSHOT_PACKAGES = xvfb xauth imagemagick openbox xdotool pngquant
 # What the companion's render is measured against.
-BENCH_PACKAGES = chromium wkhtmltopdf cutycapt
+BENCH_PACKAGES = chromium wkhtmltopdf cutycapt x11-xserver-utils
 
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
@@ -100,6 +104,7 @@ bench: build
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/wallpaper_bench 9
 	$(BUILD_DIR)/bench/calendar_bench 9
 	$(BUILD_DIR)/bench/screens_bench 9
+	$(BUILD_DIR)/bench/live_bench 60 9
 
 # The README's pictures: the main window, the alert box, the About box and the full Message
 # page under a virtual X display, a background as set and the Dayvane Background window, and a

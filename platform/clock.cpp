@@ -8,11 +8,24 @@ namespace {
 
 // Set by a test alone, before the threads that read it start.
 std::optional<std::chrono::system_clock::time_point> fixed;
+std::chrono::system_clock::duration shift{};
 
 } // namespace
 
 std::chrono::system_clock::time_point Now() {
-    return fixed.value_or(std::chrono::system_clock::now());
+    return fixed.value_or(std::chrono::system_clock::now() + shift);
+}
+
+ShiftedClock::ShiftedClock(std::chrono::system_clock::time_point startsAt) : before_(shift) {
+    shift = startsAt - std::chrono::system_clock::now();
+}
+
+ShiftedClock::~ShiftedClock() {
+    shift = before_;
+}
+
+bool ClockShifted() {
+    return shift != std::chrono::system_clock::duration{};
 }
 
 CivilDate Today() {

@@ -52,7 +52,16 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         Name(option::Resume),
         "Set the last page again, whatever the desktop shows now, and start the daily refresh:\n"
         "the way back once a background chosen on the desktop has stopped it.");
-    const QCommandLineOption stop(Name(option::Stop), "Stop the daily refresh.");
+    const QCommandLineOption stop(Name(option::Stop),
+                                  "Stop the daily refresh, and the live page where it runs.");
+    const QCommandLineOption live(
+        Name(option::Live),
+        "on: show the page live on the desktop, its messages under the pointer, where the\n"
+        "desktop lets a program draw beneath its windows (an X window manager without a\n"
+        "desktop of its own, sway and other wlroots compositors, KDE Plasma); it starts at\n"
+        "each login, and costs an engine kept running. off: the picture alone again.\n"
+        "start: what the login entry runs. run: show it in this process, as its service does.",
+        "on|off");
     const QCommandLineOption size(
         Name(option::Size),
         "Render one image of WIDTHxHEIGHT for every screen, instead of each screen's own.",
@@ -64,7 +73,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         "What the page was written with, as Dayvane hands it over (FILE, or - for standard "
         "input): the background then shows each month as that page would.",
         "FILE");
-    parser.addOptions({output, pageOnly, refresh, resume, stop, size, today, inputs});
+    QCommandLineOption clockAt("clock", "The clock reads TIME as the run starts.",
+                               "YYYY-MM-DDTHH:MM:SS");
+    clockAt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({output, pageOnly, refresh, resume, stop, live, size, today, inputs, clockAt});
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText().toStdString());
@@ -76,9 +88,21 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
     }
     const QStringList pages = parser.positionalArguments();
     const int modes = int(parser.isSet(refresh)) + int(parser.isSet(resume)) +
-                      int(parser.isSet(stop)) + int(!pages.isEmpty());
+                      int(parser.isSet(stop)) + int(parser.isSet(live)) + int(!pages.isEmpty());
     if (modes != 1 || pages.size() > 1 || (parser.isSet(output) && pages.isEmpty()))
-        throw UsageError("give one PAGE, or --refresh, or --resume, or --stop");
+        throw UsageError("give one PAGE, or --refresh, or --resume, or --stop, or --live");
+    if (parser.isSet(live)) {
+        const QString asked = parser.value(live);
+        using LiveSwitch = CommandLine::LiveSwitch;
+        const std::optional<LiveSwitch> known = asked == "on"      ? LiveSwitch::On
+                                                : asked == "off"   ? LiveSwitch::Off
+                                                : asked == "start" ? LiveSwitch::Start
+                                                : asked == "run"   ? std::optional(LiveSwitch::Run)
+                                                                   : std::nullopt;
+        if (!known)
+            throw UsageError("--live takes on or off");
+        line.Live = *known;
+    }
     if (parser.isSet(pageOnly) && !parser.isSet(output))
         throw UsageError("--page-only goes with --output");
     line.PageOnly = parser.isSet(pageOnly);
@@ -98,6 +122,12 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
         if (!line.Today.isValid())
             throw UsageError("--today " + date.toStdString() + ": there is no such day");
     }
+    if (parser.isSet(clockAt)) {
+        const QDateTime time = QDateTime::fromString(parser.value(clockAt), Qt::ISODate);
+        if (!time.isValid())
+            throw UsageError("--clock takes a time as YYYY-MM-DDTHH:MM:SS");
+        line.Clock = time;
+    }
     if (!line.Today.isValid()) {
         const platform::CivilDate clock = platform::Today();
         line.Today = QDate(clock.Year, clock.Month, clock.Day);
@@ -106,6 +136,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
     line.Output = parser.value(output);
     if (parser.isSet(stop))
         line.What = CommandLine::Command::Stop;
+    else if (parser.isSet(live))
+        line.What = CommandLine::Command::Live;
     else if (parser.isSet(refresh))
         line.What = CommandLine::Command::Refresh;
     else if (parser.isSet(resume))
@@ -135,6 +167,16 @@ bool Arguments::AsksForTheLastSet() const {
     const std::string resume = "--" + std::string(protocol::option::Resume);
     for (std::size_t n = 1; n < arguments_.size() && arguments_[n] != "--"; ++n) {
         if (arguments_[n] == refresh || arguments_[n] == resume)
+            return true;
+    }
+    return false;
+}
+
+bool Arguments::AsksToRunLive() const {
+    const std::string live = "--" + std::string(protocol::option::Live);
+    for (std::size_t n = 1; n < arguments_.size() && arguments_[n] != "--"; ++n) {
+        if (arguments_[n] == live + "=run" ||
+            (arguments_[n] == live && n + 1 < arguments_.size() && arguments_[n + 1] == "run"))
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -19,10 +20,14 @@ struct CommandLine {
         Output,  // PAGE --output FILE.png: only render it
         Refresh, // --refresh: set the last page again
         Resume,  // --resume: set it again whatever the desktop shows, and refresh it daily
-        Stop,    // --stop: stop the daily refresh
+        Stop,    // --stop: stop the daily refresh and the live page
+        Live,    // --live on|off|start|run: the page live on the desktop
         Help,    // --help: say how to ask
     };
     Command What = Command::Help;
+    // What --live asks.
+    enum class LiveSwitch { On, Off, Start, Run };
+    LiveSwitch Live = LiveSwitch::On;
     QString Page;
     QString Output;
     QString Inputs;        // FILE, or - for standard input; empty where none are given
@@ -30,6 +35,9 @@ struct CommandLine {
     std::optional<QSize> Size;
     // The day to show as today: the one asked for, else the clock's, read once for the run.
     QDate Today;
+    // The time the clock is to read as the run starts, and run on from, for the tests of what
+    // the live page does at midnight (--clock, not in --help).
+    std::optional<QDateTime> Clock;
     QString HelpText;
 };
 
@@ -54,6 +62,8 @@ public:
 
     // Whether they ask for the last page set again (--refresh, --resume).
     bool AsksForTheLastSet() const;
+    // Whether they ask to show the live page in this process (--live run).
+    bool AsksToRunLive() const;
     // For the application, which keeps them as long as it lives: a page whose relative name
     // begins with "-" but holds a "/" is taken as the page it names, never as an option of ours
     // or of Qt's.

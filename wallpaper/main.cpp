@@ -1,9 +1,12 @@
 // dayvane-wallpaper: renders a Dayvane calendar page and makes it the desktop background.
 // Without arguments it hands over to the Dayvane Background window, which does not load the
 // browser engine.
+#include "platform/clock.h"
 #include "platform/saved_file.h"
 #include "wallpaper/command_line.h"
 #include "wallpaper/desktops/route.h"
+#include "wallpaper/live/live_run.h"
+#include "wallpaper/live/live_switch.h"
 #include "wallpaper/month/page_to_show.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/policy.h"
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -148,6 +152,27 @@ void Refresh(const CommandLine& line, const platform::Environment& environment, 
                         *desktops::RouteNamed(state.Desktop), environment, Status);
 }
 
+// --live: on, off, at login, or shown here.
+int Live(const CommandLine& line, const platform::Environment& environment,
+         const desktops::LiveOffer& offer) {
+    switch (line.Live) {
+    case CommandLine::LiveSwitch::On:
+        // Plasma's wallpaper takes the page from a set.
+        if (live::TurnLiveOn(environment, Status))
+            Refresh(line, environment, false);
+        break;
+    case CommandLine::LiveSwitch::Off:
+        live::TurnLiveOff(environment, Status);
+        break;
+    case CommandLine::LiveSwitch::Start:
+        live::StartLiveAtLogin(environment, Status);
+        break;
+    case CommandLine::LiveSwitch::Run:
+        return live::RunLivePage(environment, offer, Status);
+    }
+    return protocol::Done;
+}
+
 int Run(int argc, char** argv) {
     // A window that closed before this run ended no longer reads its status lines; they are
     // lost, the run goes on.
@@ -158,12 +183,20 @@ int Run(int argc, char** argv) {
     const platform::Environment environment = platform::Environment::OfThisProcess();
     // Neither is taken down: the run ends by End().
     static Arguments arguments(argc, argv);
-    render::PrepareEngineSession(environment, arguments.AsksForTheLastSet());
+    desktops::LiveOffer liveOffer;
+    if (arguments.AsksToRunLive())
+        liveOffer = live::PrepareLiveSession(environment);
+    else
+        render::PrepareEngineSession(environment, arguments.AsksForTheLastSet());
     new QApplication(arguments.Count(), arguments.ForQt());
     QApplication::setApplicationName(QString::fromUtf8(protocol::Program));
 
     try {
         const CommandLine line = arguments.Read(session::PrimaryScale());
+        // Neither is taken down: the run ends by End().
+        static std::optional<platform::ShiftedClock> clock;
+        if (line.Clock)
+            clock.emplace(std::chrono::system_clock::from_time_t(line.Clock->toSecsSinceEpoch()));
         switch (line.What) {
         case CommandLine::Command::Help:
             std::printf("%s", line.HelpText.toLocal8Bit().constData());
@@ -180,7 +213,10 @@ int Run(int argc, char** argv) {
             break;
         case CommandLine::Command::Stop:
             refresh::StopDailyRefresh(environment, Status);
+            live::EndLivePage(environment, Status);
             break;
+        case CommandLine::Command::Live:
+            return Live(line, environment, liveOffer);
         }
         return protocol::Done;
     } catch (const UsageError& usage) {

@@ -43,5 +43,20 @@ INSTANTIATE_TEST_SUITE_P(Zones, TodayAt,
                                          TodayCase{"<-10>10", {2001, 2, 28}}),
                          ZoneName());
 
+// A clock moved to a time runs on from it, and is the computer's again once the shift goes.
+TEST(ShiftedClock, RunsOnFromTheTimeItWasMovedTo) {
+    const auto moved = sys_days(2001y / February / 28) + 23h + 59min + 59s;
+    {
+        const ShiftedClock clock(moved);
+        EXPECT_TRUE(ClockShifted());
+        const auto first = Now();
+        EXPECT_GE(first, moved);
+        EXPECT_LT(first, moved + 1min);
+        EXPECT_GE(Now(), first) << "the moved clock goes backwards";
+    }
+    EXPECT_FALSE(ClockShifted());
+    EXPECT_GT(Now(), sys_days(2020y / January / 1)) << "the clock is the computer's again";
+}
+
 } // namespace
 } // namespace dayvane::platform

@@ -116,6 +116,15 @@ std::optional<std::string> SetBackground(const Route& route, const screens::Back
         SetThroughPortal(QString::fromStdString(backdrop.Whole));
         return std::nullopt;
     }
+    if (family.SetHere != nullptr) {
+        try {
+            family.SetHere(backdrop);
+        } catch (const std::runtime_error& error) {
+            // Nothing is changed before the whole picture is drawn.
+            throw SetFailure(error.what(), false);
+        }
+        return std::nullopt;
+    }
     std::vector<process::Command> commands;
     try {
         commands = family.Set(backdrop, ProbeOutput(family));

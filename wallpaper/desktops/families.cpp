@@ -6,8 +6,8 @@
 namespace dayvane::wallpaper::desktops {
 
 const std::vector<const Family*>& All() {
-    static const std::vector<const Family*> all = {&Gnome, &Cinnamon, &Mate, &Plasma,
-                                                   &Xfce,  &Sway,     &Lxqt, &Portal};
+    static const std::vector<const Family*> all = {&Gnome, &Cinnamon, &Mate,  &Plasma, &Xfce,
+                                                   &Sway,  &Lxqt,     &XRoot, &Portal};
     return all;
 }
 

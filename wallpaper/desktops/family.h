@@ -58,9 +58,15 @@ struct Family {
     // back. The user's own is kept, to be put back once our background is no longer shown.
     std::optional<process::Command> ReadPlacing = std::nullopt;
     process::Command (*PutPlacing)(const std::string& placing) = nullptr;
+    // Where no tool sets it and this program does: sets the backdrop, raising
+    // std::runtime_error with the sentence that says why it could not.
+    void (*SetHere)(const screens::Backdrop& backdrop) = nullptr;
 
-    bool ThroughPortal() const { return Tool.empty(); }
+    bool ThroughPortal() const { return Tool.empty() && SetHere == nullptr; }
 };
+
+// The Plasma wallpaper of ours that shows the page live, as the shell's scripts name it.
+constexpr const char* PlasmaLiveWallpaper = "com.tamrik.Dayvane.Live";
 
 extern const Family Gnome; // GNOME, Unity, Budgie, Pantheon
 extern const Family Cinnamon;
@@ -69,6 +75,7 @@ extern const Family Plasma;
 extern const Family Xfce;
 extern const Family Sway;
 extern const Family Lxqt;
+extern const Family XRoot; // X window managers that draw no desktop: the root window's picture
 extern const Family Portal;
 // Every family, in the order a desktop's name is looked for; the portal last.
 const std::vector<const Family*>& All();

@@ -1,6 +1,7 @@
 // KDE Plasma: each screen's desktop is given its image by the shell's scripting interface, over
-// D-Bus; where the shell refuses scripts (a locked desktop, a shell without the interface), its
-// own tool sets the first screen's image on every screen. What it shows cannot be read back.
+// D-Bus, or, where the page is live, our wallpaper with the page and the image beneath; where the
+// shell refuses scripts (a locked desktop, a shell without the interface), its own tool sets the
+// first screen's image on every screen. What it shows cannot be read back.
 #include "wallpaper/desktops/family.h"
 
 #include <sstream>
@@ -11,7 +12,8 @@ namespace {
 
 // The shell numbers its screens its own way: each desktop finds its screen's image by the
 // screen's place and size. Paths go in as file: URIs, which hold nothing a script string could
-// take for its end.
+// take for its end; the live page's address is one, with options of letters and numbers. Where
+// it is given, each desktop shows the page over its screen's image, through our wallpaper.
 std::string WallpaperScript(const screens::Backdrop& backdrop) {
     std::ostringstream script;
     script << "var screens = [";
@@ -22,6 +24,7 @@ std::string WallpaperScript(const screens::Backdrop& backdrop) {
     }
     script << "];\n"
            << "var whole = \"" << FileUri(backdrop.Whole) << "\";\n"
+           << "var live = \"" << backdrop.LivePage << "\";\n"
            << R"(var all = desktops();
 for (var i = 0; i < all.length; ++i) {
   var desktop = all[i];
@@ -32,9 +35,18 @@ for (var i = 0; i < all.length; ++i) {
     if (place.x == s[0] && place.y == s[1] && place.width == s[2] && place.height == s[3])
       image = s[4];
   }
-  desktop.wallpaperPlugin = "org.kde.image";
-  desktop.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
-  desktop.writeConfig("Image", image);
+  if (live) {
+    desktop.wallpaperPlugin = ")"
+           << PlasmaLiveWallpaper << R"(";
+    desktop.currentConfigGroup = ["Wallpaper", ")"
+           << PlasmaLiveWallpaper << R"(", "General"];
+    desktop.writeConfig("Image", image);
+    desktop.writeConfig("Page", live);
+  } else {
+    desktop.wallpaperPlugin = "org.kde.image";
+    desktop.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+    desktop.writeConfig("Image", image);
+  }
 }
 )";
     return script.str();

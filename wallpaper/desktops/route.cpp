@@ -39,7 +39,8 @@ std::optional<Route> FindRoute(const platform::Environment& environment) {
         start = end + 1;
         if (!route)
             continue;
-        if (platform::FindProgram(environment, route->Tool).empty())
+        if (route->Desktops->SetHere == nullptr &&
+            platform::FindProgram(environment, route->Tool).empty())
             break; // the desktop's own tool is missing: only the portal may still serve
         return route;
     }

@@ -94,6 +94,7 @@ SetRequest WithBackgroundSettings(SetRequest request, const platform::Environmen
     request.ReadableText = settings.ReadableText;
     request.CoverScreen = settings.CoverScreen;
     request.Marks = settings.Marks;
+    request.Live = settings.Live;
     request.Calendars = settings.ShownCalendars();
     return request;
 }

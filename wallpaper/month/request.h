@@ -44,6 +44,8 @@ struct SetRequest {
     bool CoverScreen = true;
     // Each day of the month that has events marked beneath its number.
     bool Marks = true;
+    // The page lives on the desktop, where the desktop lets it, as well as being its picture.
+    bool Live = false;
 };
 
 // The page a run shows, and the days of its month that have events, for the picture's marks.

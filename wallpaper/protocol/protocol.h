@@ -20,6 +20,8 @@ constexpr std::string_view Stop = "stop";
 constexpr std::string_view Size = "size";
 constexpr std::string_view Today = "today";
 constexpr std::string_view Inputs = "inputs";
+// The live page: on, off, start (at login), run (what the login service runs).
+constexpr std::string_view Live = "live";
 } // namespace option
 
 // How a run ends.

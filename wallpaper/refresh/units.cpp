@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <stdexcept>
 
@@ -28,6 +30,14 @@ constexpr const char* Service = "dayvane-wallpaper.service";
 constexpr const char* AutostartEntry = "dayvane-wallpaper-refresh.desktop";
 constexpr const char* CalendarWatch = "dayvane-wallpaper-calendars.path";
 constexpr const char* CalendarRefresh = "dayvane-wallpaper-calendars.service";
+constexpr const char* LiveService = "dayvane-wallpaper-live.service";
+constexpr const char* LiveAutostartEntry = "dayvane-wallpaper-live.desktop";
+// What the live page's service is given of the session: its display, and how Qt scales it.
+const std::vector<std::string> LiveSessionVariables = {
+    "DISPLAY",         "WAYLAND_DISPLAY",           "XAUTHORITY",
+    "SWAYSOCK",        "XDG_CURRENT_DESKTOP",       "XDG_SESSION_TYPE",
+    "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",           "QT_SCREEN_SCALE_FACTORS",
+    "QT_FONT_DPI",     "QT_ENABLE_HIGHDPI_SCALING", "FONTCONFIG_FILE"};
 // Every file this program writes for the refresh says so, and only such files are removed.
 constexpr const char* WrittenBy = "Dayvane calendar background";
 
@@ -75,9 +85,9 @@ fs::path UnitFolder(const platform::Environment& environment) {
     return platform::XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "systemd" / "user";
 }
 
-fs::path AutostartFile(const platform::Environment& environment) {
-    return platform::XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "autostart" /
-           AutostartEntry;
+fs::path AutostartFile(const platform::Environment& environment,
+                       const char* entry = AutostartEntry) {
+    return platform::XdgBaseFolder(environment, "XDG_CONFIG_HOME", ".config") / "autostart" / entry;
 }
 
 bool IsInstalled(const QString& program) {
@@ -132,6 +142,23 @@ void WriteAutostartEntry(const platform::Environment& environment, const QString
 QString UnitPath(const QString& path) {
     QString escaped = path;
     return escaped.replace('%', "%%");
+}
+
+// One assignment of Environment=, quoted: systemd takes a backslash before a quote or a
+// backslash, and expands % and $, which are doubled. A value with a control character (a line
+// break would end the line) is left out.
+std::optional<QString> EnvironmentWord(const std::string& name, const std::string& value) {
+    QString word = "\"" + QString::fromStdString(name) + "=";
+    for (const QChar c : QString::fromStdString(value)) {
+        if (c.category() == QChar::Other_Control)
+            return std::nullopt;
+        if (c == '"' || c == '\\')
+            word += '\\';
+        else if (c == '%' || c == '$')
+            word += c;
+        word += c;
+    }
+    return word + '"';
 }
 
 } // namespace
@@ -211,6 +238,66 @@ void WatchCalendars(const platform::Environment& environment, const QStringList&
     WriteFile(unit, watch.toUtf8());
     Systemctl({"daemon-reload"});
     Systemctl({"enable", "--now", CalendarWatch});
+}
+
+void WriteLiveAutostartEntry(const platform::Environment& environment, const QString& program) {
+    const QByteArray entry = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=" +
+                             QByteArray(WrittenBy) +
+                             ": live page\n"
+                             "Comment=Shows the calendar page live on the desktop at login\n"
+                             "Exec=" +
+                             EntryExecWord(program).toUtf8() +
+                             " --live start\n"
+                             "NoDisplay=true\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    WriteFile(AutostartFile(environment, LiveAutostartEntry), entry);
+}
+
+bool StartLiveService(const platform::Environment& environment, const QString& program) {
+    if (!UserManagerAnswers(environment))
+        return false;
+    QString service = QString::fromUtf8(Resource(QString(LiveService) + ".in"));
+    service.replace("@PROGRAM@", UnitExecWord(program));
+    // The session's display, which a user manager started before the session may not know.
+    QString session = "# " + QString(WrittenBy) +
+                      ": the session the live page is shown in\n"
+                      "[Service]\n";
+    for (const std::string& name : LiveSessionVariables) {
+        const std::optional<std::string> value = environment.Variable(name);
+        if (!value)
+            continue;
+        if (const std::optional<QString> word = EnvironmentWord(name, *value))
+            session += "Environment=" + *word + "\n";
+    }
+    WriteFile(UnitFolder(environment) / LiveService, service.toUtf8());
+    WriteFile(UnitFolder(environment) / (std::string(LiveService) + ".d") / "session.conf",
+              session.toUtf8());
+    Systemctl({"daemon-reload"});
+    // A service that gave up after its crashes may start again now.
+    Systemctl({"reset-failed", LiveService});
+    Systemctl({"start", LiveService});
+    return true;
+}
+
+void EndLiveService(const platform::Environment& environment) {
+    RemoveOurs(AutostartFile(environment, LiveAutostartEntry));
+    if (!UserManagerAnswers(environment))
+        return;
+    try {
+        Systemctl({"stop", LiveService});
+    } catch (const process::CommandFailure&) {
+        // a service that never ran is stopped already
+    }
+    const fs::path dropIn = UnitFolder(environment) / (std::string(LiveService) + ".d");
+    const bool removed = RemoveOurs(UnitFolder(environment) / LiveService);
+    if (RemoveOurs(dropIn / "session.conf")) {
+        std::error_code ignored;
+        fs::remove(dropIn, ignored);
+    }
+    if (removed)
+        Systemctl({"daemon-reload"});
 }
 
 } // namespace dayvane::wallpaper::refresh

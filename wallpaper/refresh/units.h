@@ -39,4 +39,17 @@ QString UnwatchableBecause(const QString& path);
 // Whether the user's service manager takes a connection.
 bool UserManagerAnswers(const platform::Environment& environment);
 
+// The live page at each login: an XDG autostart entry, which every desktop here honours, runs
+// `program` with --live start.
+void WriteLiveAutostartEntry(const platform::Environment& environment, const QString& program);
+
+// Starts `program` --live run as a user service that is started again after a crash, a few
+// times at most, with the session's display and scale: the variables of this environment that
+// name them. Gives false, having started nothing, where no user service manager answers. Raises
+// as StartDailyRefresh does.
+bool StartLiveService(const platform::Environment& environment, const QString& program);
+
+// Stops the live page's service and removes it and the autostart entry.
+void EndLiveService(const platform::Environment& environment);
+
 } // namespace dayvane::wallpaper::refresh

@@ -3,6 +3,7 @@
 #include "wallpaper/process/deadlines.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/render/page_scripts.h"
+#include "wallpaper/render/render_service.h"
 #include "wallpaper/render/unattended_page.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,9 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -72,11 +75,19 @@ class PageView {
 public:
     // Shown at once at the first canvas's size, so that the engine starts while the page is
     // being written.
-    PageView(std::optional<QDate> today, QSize first)
-        : deadline_(RenderDeadline, "The page could not be rendered" + Within(RenderDeadline)),
-          page_(new UnattendedPage(&profile_, &view_)) {
-        // Off the record: rendering leaves no cache or cookies behind.
-        profile_.setUrlRequestInterceptor(&localFilesOnly_);
+    // `resident`: the profile of a process that stays (the live page's), which no step may end;
+    // each step's own timeout raises all the same. The engine in one process has one profile.
+    PageView(std::optional<QDate> today, QSize first, const ResidentEngine* resident = nullptr)
+        : ownProfile_(resident ? nullptr : std::make_unique<QWebEngineProfile>()),
+          profile_(resident ? &resident->Profile : ownProfile_.get()),
+          localFilesOnly_(resident ? &resident->Files : &ownFiles_),
+          page_(new UnattendedPage(profile_, &view_)) {
+        if (!resident) {
+            deadline_.emplace(RenderDeadline,
+                              "The page could not be rendered" + Within(RenderDeadline));
+            // Off the record: rendering leaves no cache or cookies behind.
+            profile_->setUrlRequestInterceptor(localFilesOnly_);
+        }
         view_.setPage(page_);
         if (today)
             AddScript(*page_, ClockScript(*today), QWebEngineScript::MainWorld);
@@ -91,9 +102,9 @@ public:
     // The engine is up: the page may be waited for now. Writing it reads the calendars, which
     // have time of their own.
     void Open(const std::function<PageToDraw()>& source) {
-        deadline_.Restart(protocol::CalendarsDeadline + RenderDeadline,
-                          "The page could not be written" +
-                              Within(protocol::CalendarsDeadline + RenderDeadline));
+        Restart(protocol::CalendarsDeadline + RenderDeadline,
+                "The page could not be written" +
+                    Within(protocol::CalendarsDeadline + RenderDeadline));
         const PageToDraw page = source();
         finishing_ = page.Finishing;
         const QFileInfo file(page.File);
@@ -107,8 +118,7 @@ public:
     // The page loaded anew at the canvas's size, so that its script and ours lay it out for that
     // screen, finished as a picture and grabbed.
     QImage Draw(const Canvas& canvas, int& messageLeftOut) {
-        deadline_.Restart(RenderDeadline,
-                          named_ + " could not be rendered" + Within(RenderDeadline));
+        Restart(RenderDeadline, named_ + " could not be rendered" + Within(RenderDeadline));
         QElapsedTimer took;
         took.start();
         Load(canvas);
@@ -138,14 +148,19 @@ public:
     }
 
     bool SawWrongMonth() const { return page_->SawWrongMonth(); }
-    QStringList LeftOut() { return localFilesOnly_.LeftOut(); }
+    QStringList LeftOut() { return localFilesOnly_->LeftOut(); }
 
     // Rendered: what is left is the engine's teardown, which has a deadline of its own.
     void Done() {
-        deadline_.Restart(TeardownDeadline, named_ + " was rendered, but the engine did not stop");
+        Restart(TeardownDeadline, named_ + " was rendered, but the engine did not stop");
     }
 
 private:
+    void Restart(std::chrono::seconds limit, const std::string& complaint) {
+        if (deadline_)
+            deadline_->Restart(limit, complaint);
+    }
+
     // The view keeps its own device pixel ratio; a canvas of another scale is drawn zoomed, as
     // the engine draws for a screen of that scale, at the canvas's device pixels.
     void Load(const Canvas& canvas) {
@@ -177,7 +192,7 @@ private:
     }
 
     std::runtime_error Failure(const std::string& why) {
-        deadline_.Restart(TeardownDeadline, named_ + " " + why);
+        Restart(TeardownDeadline, named_ + " " + why);
         return std::runtime_error(named_ + " " + why);
     }
 
@@ -186,9 +201,11 @@ private:
 
     // Made first, so that it outlasts the engine's teardown; the interceptor outlives the
     // profile, and the profile the view, whose page must go first.
-    process::Deadline deadline_;
-    LocalFilesOnly localFilesOnly_;
-    QWebEngineProfile profile_;
+    std::optional<process::Deadline> deadline_;
+    LocalFilesOnly ownFiles_;
+    std::unique_ptr<QWebEngineProfile> ownProfile_;
+    QWebEngineProfile* profile_;
+    LocalFilesOnly* localFilesOnly_;
     QWebEngineView view_;
     UnattendedPage* page_;
     std::string named_;
@@ -199,9 +216,11 @@ private:
 
 } // namespace
 
-Rendering RenderPage(const std::function<PageToDraw()>& source, const std::vector<Canvas>& canvases,
-                     std::optional<QDate> today) {
-    PageView view(today, canvases.empty() ? QSize() : canvases.front().Size);
+namespace {
+
+Rendering Render(const std::function<PageToDraw()>& source, const std::vector<Canvas>& canvases,
+                 std::optional<QDate> today, const ResidentEngine* resident) {
+    PageView view(today, canvases.empty() ? QSize() : canvases.front().Size, resident);
     view.Open(source);
     Rendering rendering;
     for (std::size_t n = 0; n < canvases.size(); ++n) {
@@ -217,22 +236,49 @@ Rendering RenderPage(const std::function<PageToDraw()>& source, const std::vecto
     return rendering;
 }
 
+} // namespace
+
+Rendering RenderPage(const std::function<PageToDraw()>& source, const std::vector<Canvas>& canvases,
+                     std::optional<QDate> today) {
+    return Render(source, canvases, today, nullptr);
+}
+
+Rendering RenderResident(const ResidentEngine& engine, const QString& page,
+                         const std::vector<Canvas>& canvases, std::optional<QDate> today,
+                         const Finish& finish) {
+    return Render([&] { return PageToDraw{page, finish}; }, canvases, today, &engine);
+}
+
 Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canvas>& canvases,
                        const protocol::StatusFunction& status,
                        const std::function<month::ShownPage()>& source) {
-    QString page;
-    Rendering rendering = RenderPage(
-        [&] {
-            const month::ShownPage shown = source();
-            page = shown.File;
-            status("Rendering " + page + " ...");
-            return PageToDraw{page,
-                              {request.CoverScreen, request.ShowToday, request.ReadableText,
-                               request.Marks ? shown.EventDays : QList<int>()}};
-        },
-        canvases, request.Today);
+    PageToDraw toDraw;
+    const auto open = [&] {
+        const month::ShownPage shown = source();
+        toDraw = {shown.File,
+                  {request.CoverScreen, request.ShowToday, request.ReadableText,
+                   request.Marks ? shown.EventDays : QList<int>()}};
+        status("Rendering " + toDraw.File + " ...");
+        return toDraw;
+    };
+    // While the live page runs, its engine draws: this run starts none of its own.
+    std::optional<Rendering> drawn;
+    const std::filesystem::path live = LiveSocketPath(platform::Environment::OfThisProcess());
+    std::error_code ignored;
+    if (request.Today.isValid() && std::filesystem::is_socket(live, ignored)) {
+        open();
+        drawn = RenderThroughLive(live,
+                                  {QFileInfo(toDraw.File).absoluteFilePath(), canvases,
+                                   request.Today, toDraw.Finishing},
+                                  RenderDeadline);
+    }
+    Rendering rendering =
+        drawn ? std::move(*drawn)
+              : RenderPage(toDraw.File.isEmpty() ? std::function<PageToDraw()>(open)
+                                                 : [&] { return toDraw; },
+                           canvases, request.Today);
     if (std::ranges::any_of(rendering.Images, IsBlank))
-        throw std::runtime_error("The page " + page.toStdString() + " rendered blank");
+        throw std::runtime_error("The page " + toDraw.File.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)
         status(protocol::Warning("Left out of the page, as it is not a regular file: " + file));
     if (rendering.NotForThisMonth)

@@ -14,7 +14,11 @@
 #include <optional>
 #include <vector>
 
+class QWebEngineProfile;
+
 namespace dayvane::wallpaper::render {
+
+class LocalFilesOnly;
 
 // A size to draw a page at: CSS pixels, and the device pixels to each.
 struct Canvas {
@@ -52,9 +56,24 @@ struct PageToDraw {
 Rendering RenderPage(const std::function<PageToDraw()>& page, const std::vector<Canvas>& canvases,
                      std::optional<QDate> today = {});
 
+// The engine of a process that stays (the live page's): in one process it has one profile, which
+// every page shares, and the profile's interceptor.
+struct ResidentEngine {
+    QWebEngineProfile& Profile;
+    LocalFilesOnly& Files;
+};
+
+// RenderPage with that engine, running already: the page drawn in a view of its own, which goes
+// once it is drawn; no step ends the process, each step's own timeout raises. What the page left
+// out counts every page the profile showed.
+Rendering RenderResident(const ResidentEngine& engine, const QString& page,
+                         const std::vector<Canvas>& canvases, std::optional<QDate> today,
+                         const Finish& finish);
+
 // RenderPage for a run: the page `page` gives rendered as the request asks on each canvas, each
 // step said, and what the page leaves out or does not highlight said too. Raises
-// std::runtime_error, as RenderPage does, and when the page rendered blank.
+// std::runtime_error, as RenderPage does, and when the page rendered blank. While the live page
+// runs, its engine draws the page.
 Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canvas>& canvases,
                        const protocol::StatusFunction& status,
                        const std::function<month::ShownPage()>& page);

@@ -1,5 +1,7 @@
 #include "wallpaper/render/page_scripts.h"
 
+#include "calendar/page_format.h"
+
 #include <QColor>
 #include <QFile>
 #include <QJsonArray>
@@ -26,13 +28,40 @@ QString Source(const QString& file) {
     return QString::fromUtf8(script.readAll());
 }
 
-// The files' functions defined within one function, and `function` called with `arguments`.
-QString Call(const QStringList& files, const QString& function, const QJsonArray& arguments) {
+QString Json(const QJsonArray& values) {
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
+// The files' functions defined within one function, and `body` run there.
+QString Within(const QStringList& files, const QString& body) {
     QString script = "(function () {\n";
     for (const QString& file : files)
         script += Source(file) + "\n";
-    return script + "return " + function + "(..." +
-           QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)) + ");\n})()";
+    return script + body + "\n})()";
+}
+
+// The files' functions defined within one function, and `function` called with `arguments`.
+QString Call(const QStringList& files, const QString& function, const QJsonArray& arguments) {
+    return Within(files, "return " + function + "(..." + Json(arguments) + ");");
+}
+
+const QStringList LiveFiles = {"cover.js", "todays_message.js", "marks.js", "readable.js",
+                               "live.js"};
+
+// What finishes a picture and the live page alike.
+QJsonObject Options(const Finish& finish) {
+    QJsonArray marked;
+    for (const int day : finish.MarkedDays)
+        marked.append(day);
+    return {{"cover", finish.Cover},
+            {"showToday", finish.ShowToday},
+            {"readableText", finish.ReadableText},
+            {"markedDays", marked}};
+}
+
+QString WrongMonthAlert() {
+    return QString::fromUtf8(calendar::page::WrongMonthAlert.data(),
+                             static_cast<qsizetype>(calendar::page::WrongMonthAlert.size()));
 }
 
 } // namespace
@@ -46,15 +75,19 @@ QString ClockScript(QDate day) {
 }
 
 QString FinishScript(const Finish& finish) {
-    QJsonArray marked;
-    for (const int day : finish.MarkedDays)
-        marked.append(day);
     return Call({"cover.js", "todays_message.js", "marks.js", "readable.js", "finish.js"},
-                "finishPicture",
-                {QJsonObject{{"cover", finish.Cover},
-                             {"showToday", finish.ShowToday},
-                             {"readableText", finish.ReadableText},
-                             {"markedDays", marked}}});
+                "finishPicture", {Options(finish)});
+}
+
+QString LivePageScript(const Finish& finish) {
+    QJsonObject options = Options(finish);
+    options["wrongMonthAlert"] = WrongMonthAlert();
+    return Call(LiveFiles, "finishLivePage", {options});
+}
+
+QString LivePageScriptFromAddress() {
+    return Within(LiveFiles, "return finishLivePage(livePageOptions(location.search, ..." +
+                                 Json({WrongMonthAlert()}) + "));");
 }
 
 } // namespace dayvane::wallpaper::render

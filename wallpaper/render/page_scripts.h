@@ -25,10 +25,20 @@ struct Finish {
     bool ReadableText = true;
     // The days marked beneath their numbers: those with events.
     QList<int> MarkedDays = {};
+
+    bool operator==(const Finish&) const = default;
 };
 
 // The picture finished as asked and the marker gone; gives how many lines of today's message
 // were left out.
 QString FinishScript(const Finish& finish);
+
+// The page as the desktop itself, given at the document's creation: finished as its picture is
+// once loaded, today's message shown until the pointer rests on another day, its wrong-month
+// alert kept from opening.
+QString LivePageScript(const Finish& finish);
+// The same for a desktop that shows the page's file with the options in its address
+// ("?cover=1&today=1&readable=1"), as the Plasma wallpaper does.
+QString LivePageScriptFromAddress();
 
 } // namespace dayvane::wallpaper::render

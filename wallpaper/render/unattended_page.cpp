@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace dayvane::wallpaper::render {
 
 void LocalFilesOnly::interceptRequest(QWebEngineUrlRequestInfo& request) {
@@ -19,6 +21,12 @@ void LocalFilesOnly::interceptRequest(QWebEngineUrlRequestInfo& request) {
     }
     struct stat status {};
     const QString path = url.toLocalFile();
+    {
+        constexpr qsizetype MostAsked = 256;
+        const std::lock_guard lock(mutex_);
+        if (asked_.size() < MostAsked && !asked_.contains(path))
+            asked_ << path;
+    }
     if (stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
         !S_ISDIR(status.st_mode)) {
         request.block(true);
@@ -31,6 +39,11 @@ void LocalFilesOnly::interceptRequest(QWebEngineUrlRequestInfo& request) {
 QStringList LocalFilesOnly::LeftOut() {
     const std::lock_guard lock(mutex_);
     return leftOut_;
+}
+
+QStringList LocalFilesOnly::TakeAsked() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(asked_, {});
 }
 
 UnattendedPage::UnattendedPage(QWebEngineProfile* profile, QObject* parent)

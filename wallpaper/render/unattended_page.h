@@ -16,10 +16,14 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& request) override;
     // The files the page asked for that are neither regular files nor folders.
     QStringList LeftOut();
+    // Every local file asked for since the last call, at most a few hundred: what a drawing of
+    // the page depends on.
+    QStringList TakeAsked();
 
 private:
     std::mutex mutex_;
     QStringList leftOut_;
+    QStringList asked_;
 };
 
 // A page drawn with nobody to answer it: its script's alerts are noted, not shown, and it stays

@@ -48,6 +48,9 @@ struct ScreenImage {
 struct Backdrop {
     std::vector<ScreenImage> Screens;
     std::string Whole;
+    // Where a desktop shows the page itself over the images (a wallpaper of ours in KDE
+    // Plasma), the address it loads; empty for the images alone.
+    std::string LivePage = {};
 };
 
 // What an image spanned across the screens covers: the smallest area that holds them all, at the

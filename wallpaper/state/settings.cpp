@@ -96,6 +96,7 @@ BackgroundSettings ReadBackgroundSettings(const platform::Environment& environme
     settings.ReadableText = stored.value("ReadableText", true).toBool();
     settings.CoverScreen = stored.value("CoverScreen", true).toBool();
     settings.Marks = stored.value("Marks", true).toBool();
+    settings.Live = stored.value("Live", false).toBool();
     // A list whose count is gone, or says less than it holds, was cut off: its calendars are
     // said to be lost, never dropped without a word.
     stored.beginGroup("Calendars");
@@ -138,6 +139,7 @@ void SaveBackgroundSettings(const platform::Environment& environment,
         stored.setValue("ReadableText", settings.ReadableText);
         stored.setValue("CoverScreen", settings.CoverScreen);
         stored.setValue("Marks", settings.Marks);
+        stored.setValue("Live", settings.Live);
         stored.beginWriteArray("Calendars", static_cast<int>(settings.Calendars.size()));
         for (int n = 0; n < settings.Calendars.size(); ++n) {
             stored.setArrayIndex(n);

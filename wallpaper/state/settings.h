@@ -39,6 +39,9 @@ struct BackgroundSettings {
     bool CoverScreen = true;
     // A mark beneath each day that has events: the picture cannot show them under a pointer.
     bool Marks = true;
+    // The page lives on the desktop, its messages under the pointer, where the desktop lets a
+    // program draw there; off until the user turns it on, for it keeps an engine running.
+    bool Live = false;
     QList<Calendar> Calendars;
 
     QStringList ShownCalendars() const;

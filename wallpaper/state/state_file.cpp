@@ -63,6 +63,20 @@ bool ParseTime(const std::string& text, std::int64_t& seconds) {
     return error == std::errc() && at == text.data() + text.size() && seconds >= 0;
 }
 
+// Days of a month, as "3,5,17".
+bool ParseDays(const std::string& text, std::vector<int>& days) {
+    std::istringstream items(text);
+    for (std::string item; std::getline(items, item, ',');) {
+        int day = 0;
+        const auto [at, error] = std::from_chars(item.data(), item.data() + item.size(), day);
+        if (error != std::errc() || at != item.data() + item.size() || day < 1 || day > 31 ||
+            days.size() >= 31)
+            return false;
+        days.push_back(day);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> State::Images() const {
@@ -99,6 +113,8 @@ std::optional<State> ReadState(const fs::path& file) {
         const std::string value = line.substr(equals + 1);
         if (key == "page")
             state.Page = value;
+        else if (key == "drawn")
+            state.Drawn = value;
         else if (key == "desktop")
             state.Desktop = value;
         else if (key == "image")
@@ -126,8 +142,11 @@ std::optional<State> ReadState(const fs::path& file) {
             state.FollowsMonth = value == "follows";
         else if (key == "set" && !ParseTime(value, state.SetAt))
             throw Damaged(file, "its time of setting is not one");
+        else if (key == "event-days" && !ParseDays(value, state.EventDays))
+            throw Damaged(file, "its days with events are not days of a month");
     }
-    if (!state.Page.starts_with('/') || !state.Image.starts_with('/'))
+    if (!state.Page.starts_with('/') || !state.Image.starts_with('/') ||
+        !(state.Drawn.empty() || state.Drawn.starts_with('/')))
         throw Damaged(file, "it names no page or no image");
     if (!desktops::RouteNamed(state.Desktop))
         throw Damaged(file, "it names no desktop that can be set");
@@ -144,8 +163,8 @@ std::optional<State> ReadState(const fs::path& file) {
 }
 
 void WriteState(const fs::path& file, const State& state) {
-    std::vector<const std::string*> values = {&state.Page, &state.Desktop, &state.Image,
-                                              &state.UsersOptions};
+    std::vector<const std::string*> values = {&state.Page, &state.Drawn, &state.Desktop,
+                                              &state.Image, &state.UsersOptions};
     for (const screens::ScreenImage& screen : state.Screens) {
         values.push_back(&screen.Where.Name);
         values.push_back(&screen.Image);
@@ -157,7 +176,15 @@ void WriteState(const fs::path& file, const State& state) {
             throw std::runtime_error("A name with a line break cannot be kept: " + *value);
     }
     std::ostringstream text;
-    text << "page=" << state.Page << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image;
+    text << "page=" << state.Page;
+    if (!state.Drawn.empty())
+        text << "\ndrawn=" << state.Drawn;
+    if (!state.EventDays.empty()) {
+        text << "\nevent-days=";
+        for (std::size_t n = 0; n < state.EventDays.size(); ++n)
+            text << (n ? "," : "") << state.EventDays[n];
+    }
+    text << "\ndesktop=" << state.Desktop << "\nimage=" << state.Image;
     for (const screens::ScreenImage& screen : state.Screens)
         text << "\nscreen=" << ScreenLine(screen.Where) << "\nscreen-image=" << screen.Image;
     if (!state.UsersOptions.empty())

@@ -19,7 +19,13 @@ public:
 
 // What the daily refresh needs to do again what was last done.
 struct State {
-    std::string Page;    // the page last set, an absolute path
+    std::string Page; // the page last set, an absolute path
+    // The page drawn for the images: the page set, or the month's page written from its inputs;
+    // empty where a state of an earlier version does not say. The live page shows it.
+    std::string Drawn;
+    // The days of the drawn page's month that have events, marked on the picture and on the
+    // live page alike.
+    std::vector<int> EventDays;
     std::string Desktop; // the route's name
     std::string Image;   // the image now shown: the one for all screens (see Backdrop)
     // Each screen the page was rendered for, and its image; never empty.

@@ -2,6 +2,7 @@
 
 #include "platform/saved_file.h"
 #include "wallpaper/desktops/desktop_setter.h"
+#include "wallpaper/desktops/live_offer.h"
 #include "wallpaper/protocol/protocol.h"
 #include "wallpaper/refresh/units.h"
 #include "wallpaper/state/places.h"
@@ -79,6 +80,13 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     connect(ui->ReadableText, &QCheckBox::clicked, this, &TBackground::ReadableTextClick);
     connect(ui->CoverScreen, &QCheckBox::clicked, this, &TBackground::CoverScreenClick);
     connect(ui->MarkDays, &QCheckBox::clicked, this, &TBackground::MarkDaysClick);
+    connect(ui->LiveDesktop, &QCheckBox::clicked, this, &TBackground::LiveDesktopClick);
+    // Where the session does not let it, one sentence says why, and what would.
+    const desktops::LiveOffer offer = desktops::FindLiveOffer(environment_);
+    liveOffered_ = offer.Offered();
+    ui->LiveDesktop->setEnabled(liveOffered_);
+    ui->LiveWhyNot->setText(QString::fromStdString(offer.WhyNot));
+    ui->LiveWhyNot->setVisible(!liveOffered_);
     connect(runner_, &client::Runner::StatusChanged, this, &TBackground::RunStatus);
     connect(runner_, &client::Runner::RunStarted, this, &TBackground::RunStarted);
     connect(runner_, &client::Runner::Warned, this, &TBackground::RunWarned);
@@ -268,6 +276,7 @@ void TBackground::ShowSettings(const state::BackgroundSettings& settings) {
     ui->ReadableText->setChecked(settings.ReadableText);
     ui->CoverScreen->setChecked(settings.CoverScreen);
     ui->MarkDays->setChecked(settings.Marks);
+    ui->LiveDesktop->setChecked(liveOffered_ && settings.Live);
     QStringList listed;
     for (const state::BackgroundSettings::Calendar& calendar : settings.Calendars) {
         ListCalendar(calendar.Path, calendar.Shown, {});
@@ -458,6 +467,14 @@ void TBackground::MarkDaysClick() {
     Change([&](state::BackgroundSettings& settings) { settings.Marks = marks; });
 }
 
+// The companion turns it on or off, where it starts or ends the engine that shows it: the window
+// links none of it.
+void TBackground::LiveDesktopClick() {
+    const bool live = ui->LiveDesktop->isChecked();
+    ui->LiveDesktop->setEnabled(false);
+    Run({client::Argument(protocol::option::Live), live ? "on" : "off"});
+}
+
 void TBackground::RunStatus(const QString& line) {
     ui->StatusLine->setText(line);
 }
@@ -486,6 +503,14 @@ void TBackground::RunFailed(const QString& statusLine, const QString& message) {
 
 void TBackground::RunFinished() {
     ui->Progress->hide();
+    ui->LiveDesktop->setEnabled(liveOffered_);
+    // What the run kept of the live page, which a refused --live on did not change.
+    try {
+        ui->LiveDesktop->setChecked(liveOffered_ &&
+                                    state::ReadBackgroundSettings(environment_).Live);
+    } catch (const state::BrokenSettings&) {
+        // said when the window opened
+    }
     ShowState();
 }
 

@@ -47,6 +47,7 @@ private:
     void ReadableTextClick();
     void CoverScreenClick();
     void MarkDaysClick();
+    void LiveDesktopClick();
     void RunStatus(const QString& line);
     void RunStarted();
     void RunWarned(const QString& warning);
@@ -83,6 +84,8 @@ private:
     QTimer changesPause_;
     QString lastFolder_;
     QStringList warnings_;
+    // Whether the session lets the page live on its desktop, read once, as the window opens.
+    bool liveOffered_ = false;
 };
 
 } // namespace dayvane::wallpaper::window

@@ -235,10 +235,30 @@ TEST(SetCommands, PlasmaGivesEachScreensDesktopItsImageThroughTheShellsScript) {
     EXPECT_NE(script.find("var whole = \"" + ImageUri + "\";"), std::string::npos) << script;
     EXPECT_NE(script.find("desktop.writeConfig(\"Image\", image);"), std::string::npos);
 
+    EXPECT_NE(script.find("var live = \"\";"), std::string::npos) << script;
+
     // Where the shell refuses scripts, its own tool sets the first screen's image on all.
     ASSERT_NE(desktops::Plasma.Otherwise, nullptr);
     EXPECT_EQ(desktops::Plasma.Otherwise(EachScreen),
               (std::vector<process::Command>{{"plasma-apply-wallpaperimage", {Image}}}));
+}
+
+// The page live: each desktop gets our wallpaper, its screen's image beneath and the page's
+// address, which the script takes as it is.
+TEST(SetCommands, PlasmaShowsTheLivePageThroughOurWallpaper) {
+    screens::Backdrop live = EachScreen;
+    live.LivePage = "file:///home/ann/.local/share/dayvane/month.html?cover=1&today=1&set=9";
+    const auto commands = desktops::Plasma.Set(live, "");
+    ASSERT_EQ(commands.size(), 1u);
+    const std::string& script = commands[0].Arguments.back();
+    EXPECT_NE(script.find("var live = \"" + live.LivePage + "\";"), std::string::npos) << script;
+    EXPECT_NE(script.find("desktop.wallpaperPlugin = \"com.tamrik.Dayvane.Live\";"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("desktop.currentConfigGroup = [\"Wallpaper\", "
+                          "\"com.tamrik.Dayvane.Live\", \"General\"];"),
+              std::string::npos);
+    EXPECT_NE(script.find("desktop.writeConfig(\"Page\", live);"), std::string::npos);
 }
 
 TEST(ReadBack, EachXfceMonitorIsCheckedForItsOwnImage) {

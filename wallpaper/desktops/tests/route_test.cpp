@@ -110,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"LXQt", On("LXQt"), desktops::Route{&desktops::Lxqt, "LXQt", "pcmanfm-qt"},
                   "Sets the LXQt background~~"},
         RouteCase{"GNOME without gsettings", On("GNOME", {}), std::nullopt, ""},
+        // This program sets the X root's picture: no tool of the desktop is needed.
+        RouteCase{"openbox", On("openbox", {}), desktops::Route{&desktops::XRoot, "Openbox", ""},
+                  "Sets the Openbox background~~"},
+        RouteCase{"i3", On("i3", {}), desktops::Route{&desktops::XRoot, "i3", ""},
+                  "Sets the i3 background~~"},
         RouteCase{"a tool in /usr/local/bin",
                   On("KDE", {"/usr/local/bin/plasma-apply-wallpaperimage"}),
                   desktops::Route{&desktops::Plasma, "KDE Plasma", "plasma-apply-wallpaperimage"},

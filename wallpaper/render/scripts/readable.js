@@ -2,9 +2,15 @@
 // translucent panel lies under the calendar, and one under the message beside it: black or white,
 // and as opaque as the pixels it covers need for each of its texts to stand at 4.5:1 or better
 // against it. A text whose colour the panel's shade cannot carry (today's blue on a dark panel)
-// gets a small panel of the other shade of its own. The page's layout is not changed.
+// gets a small panel of the other shade of its own. The page's layout is not changed. `groups`
+// names the panels made, or made anew where a page that stays shown changes its message.
 /* exported makeTextsReadable */
-function makeTextsReadable() {
+function makeTextsReadable(groups = ['message', 'calendar']) {
+  for (const old of document.querySelectorAll('.dayvane-readable')) {
+    if (groups.includes(old.dataset.group)) {
+      old.remove();
+    }
+  }
   const target = 4.6; // a little over 4.5:1, for what sampling the background may miss
   const least = 0.22; // a panel shows, faintly, over a background that needs none
   const most = 0.94; // beyond this a shade cannot carry a colour
@@ -218,10 +224,11 @@ function makeTextsReadable() {
   const around = ({ left, top, right, bottom }, by) =>
     ({ left: left - by, top: top - by, right: right + by, bottom: bottom + by });
   // A panel of `shade` over `box`, its corners rounded by `round`, its edge blurred by `soft`.
-  const panel = (box, shade, alpha, round, soft) => {
+  const panel = (group, box, shade, alpha, round, soft) => {
     const div = document.createElement('div');
     const colour = `rgba(${shade},${shade},${shade},${alpha.toFixed(3)})`;
     div.className = 'dayvane-readable';
+    div.dataset.group = group;
     div.style.cssText =
       `position:fixed;left:${box.left}px;top:${box.top}px;` +
       `width:${box.right - box.left}px;height:${box.bottom - box.top}px;` +
@@ -230,7 +237,7 @@ function makeTextsReadable() {
     document.body.insertBefore(div, document.body.firstChild);
   };
 
-  for (const group of ['message', 'calendar']) {
+  for (const group of groups) {
     const members = texts.filter((text) => text.group === group);
     if (!members.length) {
       continue;
@@ -274,11 +281,11 @@ function makeTextsReadable() {
       // It covers at least the pixels its text is measured against: a mark's box is all ink.
       const height = text.box.bottom - text.box.top;
       const [across, down] = [Math.max(height * 0.3, margin), Math.max(height * 0.05, margin)];
-      panel({
+      panel(group, {
         left: text.box.left - across, right: text.box.right + across,
         top: text.box.top - down, bottom: text.box.bottom + down,
       }, other, own, Math.max(height * 0.55, margin), 2);
     }
-    panel(around(whole, size * 0.45), shade, alpha, size * 0.6, size * 0.6);
+    panel(group, around(whole, size * 0.45), shade, alpha, size * 0.6, size * 0.6);
   }
 }

@@ -19,6 +19,8 @@ TEST(State, IsReadBackAsWritten) {
 
     State written;
     written.Page = "/home/ann/My Calendar/june.html";
+    written.Drawn = "/home/ann/.local/share/dayvane/month.html";
+    written.EventDays = {1, 17, 31};
     written.Desktop = "KDE Plasma";
     written.Image = "/home/ann/.local/share/dayvane/wallpaper-5-0.png";
     // A portrait screen left of the first, a little higher, and one whose name has blanks.
@@ -59,6 +61,9 @@ TEST(State, RefusesAPathThatWouldBreakItsLines) {
     TempFolder folder;
     State state;
     state.Page = "/tmp/a\npage=/etc/passwd";
+    EXPECT_THROW(WriteState(folder.Path() / "wallpaper", state), std::runtime_error);
+    state.Page = "/tmp/a.html";
+    state.Drawn = "/tmp/b\npage=/etc/passwd";
     EXPECT_THROW(WriteState(folder.Path() / "wallpaper", state), std::runtime_error);
     EXPECT_EQ(folder.Listing(), "");
 }
@@ -105,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NoDesktop", "page=/p.html\ndesktop=\nimage=/i.png\nsize=8x6@1\n"},
         DamageCase{"UnknownDesktop", "page=/p.html\ndesktop=Amiga\nimage=/i.png\nsize=8x6@1\n"},
         DamageCase{"RelativePage", "page=p.html\ndesktop=GNOME\nimage=/i.png\nsize=8x6@1\n"},
+        DamageCase{"RelativeDrawnPage", SoundState + "8x6@1\ndrawn=month.html\n"},
+        DamageCase{"EventDayBeyondAMonth", SoundState + "8x6@1\nevent-days=3,32\n"},
+        DamageCase{"EventDayNotANumber", SoundState + "8x6@1\nevent-days=3,,4\n"},
         DamageCase{"NotLines", std::string(100, '\0')},
         DamageCase{"TooLong", SoundState + "8x6@1\n" + std::string(70000, '#')},
         DamageCase{"ScreenOutOfBounds",

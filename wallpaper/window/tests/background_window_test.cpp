@@ -563,6 +563,67 @@ private slots:
         }
     }
 
+    // KDE Plasma without the QML module that shows a web page: the box cannot be ticked, and
+    // one sentence names the package that would let it.
+    void theLivePageIsOfferedWhereTheSessionAllowsIt_data() {
+        QTest::addColumn<bool>("engine");
+        QTest::newRow("without Qt 5's QML WebEngine") << false;
+        QTest::newRow("with it") << true;
+    }
+
+    void theLivePageIsOfferedWhereTheSessionAllowsIt() {
+        QFETCH(bool, engine);
+        std::error_code ignored;
+        if (!engine &&
+            fs::exists("/usr/lib/" DAYVANE_LIBRARY_ARCHITECTURE "/qt5/qml/QtWebEngine/qmldir",
+                       ignored))
+            QSKIP("this computer has qml-module-qtwebengine");
+        if (engine) {
+            fs::create_directories(folder_->Path() / "qml" / "QtWebEngine");
+            test::WriteBytes(folder_->Path() / "qml" / "QtWebEngine" / "qmldir",
+                             "module QtWebEngine\n");
+        }
+        guard_->Set("QML2_IMPORT_PATH", folder_->File("qml"));
+        ShowWindow();
+        auto* live = Find<QCheckBox>("LiveDesktop");
+        auto* why = Find<QLabel>("LiveWhyNot");
+        QCOMPARE(live->isEnabled(), engine);
+        QVERIFY(!live->isChecked());
+        QCOMPARE(why->isVisible(), !engine);
+        if (!engine)
+            QCOMPARE(why->text(), "KDE Plasma can show the page live once the package "
+                                  "qml-module-qtwebengine is installed; until then it stays a "
+                                  "picture.");
+    }
+
+    // Ticked, the program turns it on (Plasma's wallpaper of ours installed, the choice kept);
+    // unticked, off; the box follows what the program kept.
+    void theLivePageIsTurnedOnAndOffThroughTheProgram() {
+        fs::create_directories(folder_->Path() / "qml" / "QtWebEngine");
+        test::WriteBytes(folder_->Path() / "qml" / "QtWebEngine" / "qmldir",
+                         "module QtWebEngine\n");
+        guard_->Set("QML2_IMPORT_PATH", folder_->File("qml"));
+        QVERIFY(SetPage());
+        ShowWindow();
+        const platform::Environment environment = platform::Environment::OfThisProcess();
+        auto* live = Find<QCheckBox>("LiveDesktop");
+
+        Tick("LiveDesktop");
+        QVERIFY(!live->isEnabled()); // while the program runs
+        QTRY_VERIFY_WITH_TIMEOUT(live->isEnabled(), 60000);
+        QVERIFY(live->isChecked());
+        QVERIFY(state::ReadBackgroundSettings(environment).Live);
+        QVERIFY(fs::exists(folder_->Path() / "data" / "plasma" / "wallpapers" /
+                           "com.tamrik.Dayvane.Live" / "contents" / "ui" / "main.qml"));
+        QVERIFY(Find<QLabel>("StatusLine")->text().startsWith("Set as the KDE Plasma background"));
+
+        Tick("LiveDesktop");
+        QTRY_VERIFY_WITH_TIMEOUT(live->isEnabled(), 60000);
+        QVERIFY(!live->isChecked());
+        QVERIFY(!state::ReadBackgroundSettings(environment).Live);
+        QCOMPARE(Find<QLabel>("StatusLine")->text(), "The page is a picture on the desktop again");
+    }
+
     void keyboardReachesEveryControlInOrder() {
         QVERIFY(SetPage());
         ShowWindow();
@@ -583,7 +644,8 @@ private slots:
                 QVERIFY2(button->width() >= button->sizeHint().width(),
                          qPrintable(button->objectName()));
         }
-        for (const char* name : {"ShowToday", "ReadableText", "CoverScreen", "MarkDays"}) {
+        for (const char* name :
+             {"ShowToday", "ReadableText", "CoverScreen", "MarkDays", "LiveDesktop"}) {
             auto* box = Find<QCheckBox>(name);
             QVERIFY2(box->width() >= box->sizeHint().width(), name);
         }

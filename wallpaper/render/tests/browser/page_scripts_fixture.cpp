@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
                                           .ShowToday = false,
                                           .ReadableText = false,
                                           .MarkedDays = {1, 7, 15, 22, 31}})},
+        {"liveFromAddress", LivePageScriptFromAddress()},
     };
     std::fputs(QJsonDocument(scripts).toJson().constData(), stdout);
     return 0;

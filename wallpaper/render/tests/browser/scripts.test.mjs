@@ -35,7 +35,7 @@ after(async () => {
 
 // A tab of the given size showing `html` from a file, as the render loads a page, with the
 // scripts given run at the document's creation, before the page's own.
-async function open(html, { width = 800, height = 600, first = [] } = {}) {
+async function open(html, { width = 800, height = 600, first = [], search = '' } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, timezoneId: 'UTC' });
   const tab = await context.newPage();
   for (const script of first) {
@@ -43,7 +43,7 @@ async function open(html, { width = 800, height = 600, first = [] } = {}) {
   }
   const file = join(folder, `page-${++pages}.html`);
   writeFileSync(file, html);
-  await tab.goto(pathToFileURL(file).href, { waitUntil: 'load' });
+  await tab.goto(pathToFileURL(file).href + search, { waitUntil: 'load' });
   return { tab, close: () => context.close() };
 }
 
@@ -241,6 +241,16 @@ describe('the marks of the days with events', () => {
       assert.equal(pixels.touching, 0);
     });
   }
+
+  test('on the live page, the days its address lists, whatever else it holds', async () => {
+    const { tab, close } = await open(page('Dentist'), {
+      first: [scripts.clock, scripts.liveFromAddress],
+      search: '?cover=0&today=0&readable=0&marks=15,x,,0',
+    });
+    await tab.waitForFunction(() => document.querySelector('.dayvane-mark'));
+    assert.equal(await tab.$$eval('.dayvane-mark', (marks) => marks.length), 1);
+    await close();
+  });
 
   test('none where no day has events, and none left from an earlier finish', async () => {
     const { tab, close } = await open(page('Dentist'), { first: [scripts.clock] });
