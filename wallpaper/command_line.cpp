@@ -76,7 +76,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, double scale) {
     QCommandLineOption clockAt("clock", "The clock reads TIME as the run starts.",
                                "YYYY-MM-DDTHH:MM:SS");
     clockAt.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({output, pageOnly, refresh, resume, stop, live, size, today, inputs, clockAt});
+    parser.addOptions(
+        {output, pageOnly, refresh, resume, stop, live, size, today, inputs, clockAt});
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText().toStdString());

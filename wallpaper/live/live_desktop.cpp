@@ -215,9 +215,10 @@ void LiveDesktop::ShowState() {
         settings.Live = true; // the defaults, and the page stays live until the user saves
     }
     const QString page = QString::fromStdString(state->Drawn.empty() ? state->Page : state->Drawn);
-    const render::Finish finish{
-        settings.CoverScreen, settings.ShowToday, settings.ReadableText,
-        settings.Marks ? QList<int>(state->EventDays.begin(), state->EventDays.end()) : QList<int>()};
+    const render::Finish finish{settings.CoverScreen, settings.ShowToday, settings.ReadableText,
+                                settings.Marks
+                                    ? QList<int>(state->EventDays.begin(), state->EventDays.end())
+                                    : QList<int>()};
     const bool same = page == page_ && finish == finish_ && shownDay_ == Today();
     page_ = page;
     finish_ = finish;

@@ -267,16 +267,16 @@ Rendering RenderForRun(const month::SetRequest& request, const std::vector<Canva
     std::error_code ignored;
     if (request.Today.isValid() && std::filesystem::is_socket(live, ignored)) {
         open();
-        drawn = RenderThroughLive(live,
-                                  {QFileInfo(toDraw.File).absoluteFilePath(), canvases,
-                                   request.Today, toDraw.Finishing},
-                                  RenderDeadline);
+        drawn = RenderThroughLive(
+            live,
+            {QFileInfo(toDraw.File).absoluteFilePath(), canvases, request.Today, toDraw.Finishing},
+            RenderDeadline);
     }
-    Rendering rendering =
-        drawn ? std::move(*drawn)
-              : RenderPage(toDraw.File.isEmpty() ? std::function<PageToDraw()>(open)
-                                                 : [&] { return toDraw; },
-                           canvases, request.Today);
+    Rendering rendering = drawn ? std::move(*drawn)
+                                : RenderPage(
+                                      toDraw.File.isEmpty() ? std::function<PageToDraw()>(open)
+                                                            : [&] { return toDraw; },
+                                      canvases, request.Today);
     if (std::ranges::any_of(rendering.Images, IsBlank))
         throw std::runtime_error("The page " + toDraw.File.toStdString() + " rendered blank");
     for (const QString& file : rendering.LeftOut)

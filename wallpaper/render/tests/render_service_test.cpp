@@ -18,13 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const RenderRequest Asked{"/home/ann/.local/share/dayvane/month.html",
-                          {{QSize(1920, 1080), 1}, {QSize(1280, 800), 2}},
-                          QDate(2027, 3, 15),
-                          {.Cover = false,
-                           .ShowToday = true,
-                           .ReadableText = false,
-                           .MarkedDays = {3, 15, 31}}};
+const RenderRequest Asked{
+    "/home/ann/.local/share/dayvane/month.html",
+    {{QSize(1920, 1080), 1}, {QSize(1280, 800), 2}},
+    QDate(2027, 3, 15),
+    {.Cover = false, .ShowToday = true, .ReadableText = false, .MarkedDays = {3, 15, 31}}};
 
 TEST(RenderRequest, IsReadAsWritten) {
     const QByteArray framed = EncodeRequest(Asked);
@@ -51,22 +49,19 @@ TEST_P(RefusedRequest, IsNotDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(
     RenderRequest, RefusedRequest,
-    testing::Values(Refused{"RelativePage", [](RenderRequest& r) { r.Page = "month.html"; }},
-                    Refused{"NoCanvas", [](RenderRequest& r) { r.Canvases.clear(); }},
-                    Refused{"MoreCanvasesThanScreens",
-                            [](RenderRequest& r) {
-                                r.Canvases.assign(17, {QSize(8, 8), 1});
-                            }},
-                    Refused{"HugeCanvas",
-                            [](RenderRequest& r) { r.Canvases[0].Size = QSize(30000, 30000); }},
-                    Refused{"NoScale", [](RenderRequest& r) { r.Canvases[1].Scale = 0; }},
-                    Refused{"NoDay", [](RenderRequest& r) { r.Today = QDate(); }},
-                    Refused{"MarkBeyondAMonth",
-                            [](RenderRequest& r) { r.Finishing.MarkedDays = {32}; }},
-                    Refused{"MoreMarksThanDays",
-                            [](RenderRequest& r) {
-                                r.Finishing.MarkedDays = QList<int>(32, 1);
-                            }}),
+    testing::Values(
+        Refused{"RelativePage", [](RenderRequest& r) { r.Page = "month.html"; }},
+        Refused{"NoCanvas", [](RenderRequest& r) { r.Canvases.clear(); }},
+        Refused{"MoreCanvasesThanScreens",
+                [](RenderRequest& r) {
+                    r.Canvases.assign(17, {QSize(8, 8), 1});
+                }},
+        Refused{"HugeCanvas", [](RenderRequest& r) { r.Canvases[0].Size = QSize(30000, 30000); }},
+        Refused{"NoScale", [](RenderRequest& r) { r.Canvases[1].Scale = 0; }},
+        Refused{"NoDay", [](RenderRequest& r) { r.Today = QDate(); }},
+        Refused{"MarkBeyondAMonth", [](RenderRequest& r) { r.Finishing.MarkedDays = {32}; }},
+        Refused{"MoreMarksThanDays",
+                [](RenderRequest& r) { r.Finishing.MarkedDays = QList<int>(32, 1); }}),
     [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(RenderRequest, ThatIsNotOneIsNotRead) {
