@@ -179,12 +179,14 @@ TEST_F(GnomeSession, RefreshSetsTheLastPageAgainAndStopDisablesTheTimer) {
     const CompanionRun stop = session_.Run({"--stop"});
     ASSERT_EQ(stop.ExitCode, 0) << stop.Errors.toStdString();
     const std::vector<std::string> calls = session_.ToolCalls();
-    ASSERT_GE(calls.size(), 13u);
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 13, calls.end()),
+    // The live page ends with it, whether it ran or not.
+    ASSERT_GE(calls.size(), 17u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 17, calls.end()),
               (std::vector<std::string>{"systemctl", "--user", "disable", "--now",
                                         "dayvane-wallpaper.timer", "systemctl", "--user", "disable",
                                         "--now", "dayvane-wallpaper-calendars.path", "systemctl",
-                                        "--user", "daemon-reload"}));
+                                        "--user", "daemon-reload", "systemctl", "--user", "stop",
+                                        "dayvane-wallpaper-live.service"}));
     // Everything it wrote for the refresh is gone; a set starts the refresh again.
     EXPECT_FALSE(
         fs::exists(session_.Path() / "config" / "systemd" / "user" / "dayvane-wallpaper.timer"));
