@@ -72,7 +72,7 @@ QString PathText(const std::filesystem::path& path) {
 
 LiveDesktop::LiveDesktop(platform::Environment environment, Placement placement, QString program)
     : environment_(std::move(environment)), placement_(placement), program_(std::move(program)),
-      server_({profile_, localFilesOnly_}) {
+      server_({profile_, localFilesOnly_, renderView_}) {
     // Off the record: the desktop keeps no cache or cookies of the page, on disk or long.
     profile_.setUrlRequestInterceptor(&localFilesOnly_);
     profile_.setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -111,7 +111,9 @@ LiveDesktop::LiveDesktop(platform::Environment environment, Placement placement,
     quiet_.setInterval(QuietMs);
     connect(&quiet_, &QTimer::timeout, this, [this] {
         server_.Forget();
-        qCDebug(liveLog) << "quiet: handed back" << (ReleaseIdleMemory() >> 20) << "MB of mappings";
+        // Outside the log line: a category that is off evaluates none of its arguments.
+        const std::size_t released = ReleaseIdleMemory();
+        qCDebug(liveLog) << "quiet: handed back" << (released >> 20) << "MB of mappings";
         const qint64 held = HeldKb();
         qCDebug(liveLog) << "holds" << held / 1024 << "MB";
         if (settledKb_ < 0)

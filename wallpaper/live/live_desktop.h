@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <memory>
 #include <vector>
@@ -70,6 +71,7 @@ private:
     QString program_;
     render::LocalFilesOnly localFilesOnly_;
     QWebEngineProfile profile_;
+    QWebEngineView renderView_; // the runs' renders'
     std::vector<std::unique_ptr<DesktopView>> views_;
     RenderServer server_;
     DayWatch day_;

@@ -81,23 +81,35 @@ public:
         : ownProfile_(resident ? nullptr : std::make_unique<QWebEngineProfile>()),
           profile_(resident ? &resident->Profile : ownProfile_.get()),
           localFilesOnly_(resident ? &resident->Files : &ownFiles_),
-          page_(new UnattendedPage(profile_, &view_)) {
+          ownView_(resident ? nullptr : std::make_unique<QWebEngineView>()),
+          view_(resident ? &resident->View : ownView_.get()),
+          page_(view_->findChild<UnattendedPage*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!resident) {
             deadline_.emplace(RenderDeadline,
                               "The page could not be rendered" + Within(RenderDeadline));
             // Off the record: rendering leaves no cache or cookies behind.
             profile_->setUrlRequestInterceptor(localFilesOnly_);
         }
-        view_.setPage(page_);
+        // A kept page that refused once is not drawn in again.
+        if (page_ == nullptr || !page_->Refusal().isEmpty()) {
+            std::unique_ptr<UnattendedPage> refused(page_);
+            page_ = new UnattendedPage(profile_, view_);
+            view_->setPage(page_);
+        }
+        page_->Forget();
+        page_->scripts().clear();
         if (today)
             AddScript(*page_, ClockScript(*today), QWebEngineScript::MainWorld);
         AddScript(*page_, MarkerScript(Marker), QWebEngineScript::ApplicationWorld);
-        view_.setAttribute(Qt::WA_DontShowOnScreen);
-        view_.resize(first);
-        view_.show();
-        QObject::connect(page_, &QWebEnginePage::loadFinished, &view_,
-                         [this](bool ok) { loaded_ = ok; });
+        view_->setAttribute(Qt::WA_DontShowOnScreen);
+        view_->resize(first);
+        view_->show();
+        loadFinished_ = QObject::connect(page_, &QWebEnginePage::loadFinished, view_,
+                                         [this](bool ok) { loaded_ = ok; });
     }
+
+    ~PageView() { QObject::disconnect(loadFinished_); }
+    Q_DISABLE_COPY_MOVE(PageView)
 
     // The engine is up: the page may be waited for now. Writing it reads the calendars, which
     // have time of their own.
@@ -136,7 +148,7 @@ public:
         WaitFor([&] { return TopLeft() != Marker; }, PaintTimeoutMs);
         WaitFor([&] { return leftOut.has_value(); }, PaintTimeoutMs);
 
-        QImage image = view_.grab().toImage();
+        QImage image = view_->grab().toImage();
         if (image.isNull())
             throw Failure("rendered no image");
         image.setDevicePixelRatio(canvas.Scale);
@@ -164,16 +176,16 @@ private:
     // The view keeps its own device pixel ratio; a canvas of another scale is drawn zoomed, as
     // the engine draws for a screen of that scale, at the canvas's device pixels.
     void Load(const Canvas& canvas) {
-        const qreal viewScale = view_.devicePixelRatioF();
+        const qreal viewScale = view_->devicePixelRatioF();
         const double zoom = canvas.Scale / viewScale;
         if (zoom < MinZoom || zoom > MaxZoom)
             throw Failure("cannot be drawn at a scale of " +
                           QString::number(canvas.Scale).toStdString() + " beside a screen of " +
                           QString::number(viewScale).toStdString());
-        view_.resize((QSizeF(canvas.Size) * zoom).toSize());
+        view_->resize((QSizeF(canvas.Size) * zoom).toSize());
         page_->setZoomFactor(zoom);
         loaded_.reset();
-        view_.load(address_);
+        view_->load(address_);
         if (!WaitFor([&] { return loaded_.has_value(); }, LoadTimeoutMs))
             throw Failure("did not load in time");
         if (!*loaded_) {
@@ -197,7 +209,7 @@ private:
     }
 
     // One pixel is all the waits need: grabbing the whole view each time would copy it.
-    QRgb TopLeft() { return view_.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); }
+    QRgb TopLeft() { return view_->grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0); }
 
     // Made first, so that it outlasts the engine's teardown; the interceptor outlives the
     // profile, and the profile the view, whose page must go first.
@@ -206,8 +218,10 @@ private:
     std::unique_ptr<QWebEngineProfile> ownProfile_;
     QWebEngineProfile* profile_;
     LocalFilesOnly* localFilesOnly_;
-    QWebEngineView view_;
-    UnattendedPage* page_;
+    std::unique_ptr<QWebEngineView> ownView_;
+    QWebEngineView* view_;
+    UnattendedPage* page_; // the view's
+    QMetaObject::Connection loadFinished_;
     std::string named_;
     QUrl address_;
     Finish finishing_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QWebEngineProfile;
+class QWebEngineView;
 
 namespace dayvane::wallpaper::render {
 
@@ -57,10 +58,13 @@ Rendering RenderPage(const std::function<PageToDraw()>& page, const std::vector<
                      std::optional<QDate> today = {});
 
 // The engine of a process that stays (the live page's): in one process it has one profile, which
-// every page shares, and the profile's interceptor.
+// every page shares, and the profile's interceptor; and the view every render draws in, kept
+// from one render to the next: in an engine of one process, a view that goes holds up the
+// painting of the next one for some ten seconds.
 struct ResidentEngine {
     QWebEngineProfile& Profile;
     LocalFilesOnly& Files;
+    QWebEngineView& View;
 };
 
 // RenderPage with that engine, running already: the page drawn in a view of its own, which goes

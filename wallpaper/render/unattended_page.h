@@ -29,12 +29,19 @@ private:
 // A page drawn with nobody to answer it: its script's alerts are noted, not shown, and it stays
 // on its own address and in its window; trying to leave either ends the render.
 class UnattendedPage final : public QWebEnginePage {
+    Q_OBJECT
+
 public:
     UnattendedPage(QWebEngineProfile* profile, QObject* parent);
 
     // The one address the page may show.
     void StayAt(const QUrl& address) { address_ = address; }
     bool SawWrongMonth() const { return sawWrongMonth_; }
+    // Drawn anew: what an earlier drawing saw is forgotten.
+    void Forget() {
+        refusal_.clear();
+        sawWrongMonth_ = false;
+    }
     // Why the page cannot be rendered as it is, once it has tried something it may not.
     const QString& Refusal() const { return refusal_; }
 

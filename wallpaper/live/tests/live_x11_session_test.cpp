@@ -255,11 +255,16 @@ protected:
         const auto other = std::ranges::find(stacking, ordinary);
         EXPECT_TRUE(page != stacking.end() && other != stacking.end() && page < other)
             << "the page is not beneath the ordinary window";
-        // Resting on the 15th shows its message; leaving it, the page's own hover hides it.
-        PointAt(Center(Fifteenth));
-        EXPECT_TRUE(WaitFor(10, [&] { return Block() == FifteenthsBlock; })) << Shown();
-        PointAt({1000, 700});
+        // Resting on the 15th shows its message; leaving it, the page's own hover hides it. The
+        // pointer moves a pixel on each look, as a hand does: a manager that has just started
+        // holds the pointer a moment, and a move made meanwhile reaches no window.
+        int look = 0;
         EXPECT_TRUE(WaitFor(10, [&] {
+            PointAt(Center(Fifteenth) + QPoint(look++ % 2, 0));
+            return Block() == FifteenthsBlock;
+        })) << Shown();
+        EXPECT_TRUE(WaitFor(10, [&] {
+            PointAt(QPoint(1000, 700) + QPoint(look++ % 2, 0));
             return Block() != FifteenthsBlock && Block() != TodaysBlock;
         })) << Shown();
     }
