@@ -36,6 +36,8 @@ constexpr int StateSettleMs = 100;
 constexpr int ChangesPauseMs = 1500;
 // The warnings of a run shown at most, the newest last.
 constexpr qsizetype MaxWarnings = 6;
+// What a window manager's frame may take of the screen's height.
+constexpr int FrameRoom = 48;
 
 QString PathText(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -104,7 +106,19 @@ TBackground::TBackground(platform::Environment environment, client::Runner::Setu
     connect(&lookAtTheDesktop_, &QTimer::timeout, this, &TBackground::LookAtTheDesktop);
     lookAtTheDesktop_.start();
     ShowState();
+    FitTheTexts();
     (ui->ShowAgain->isVisibleTo(this) ? ui->ShowAgain : ui->RefreshNow)->setFocus();
+}
+
+// Tall enough for every sentence as it wraps, where the screen has room: a window does not grow
+// for a wrapped label by itself.
+void TBackground::FitTheTexts() {
+    if (!layout()->hasHeightForWidth())
+        return;
+    const int needed = layout()->totalHeightForWidth(width());
+    const int room = screen()->availableGeometry().height() - FrameRoom;
+    if (needed > height())
+        resize(width(), std::max(height(), std::min(needed, room)));
 }
 
 TBackground::~TBackground() = default;

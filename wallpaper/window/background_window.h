@@ -62,6 +62,7 @@ private:
     void ShowThumbnail(const QPixmap& image);
     void ShowUsersPicture(const state::State& state);
     void ShowSettings(const state::BackgroundSettings& settings);
+    void FitTheTexts();
     void ListCalendar(const QString& path, bool shown, const QString& from);
     QString Pick(QFileDialog::FileMode mode, const QString& title);
     void Run(const QStringList& arguments);

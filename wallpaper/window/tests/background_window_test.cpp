@@ -649,6 +649,12 @@ private slots:
             auto* box = Find<QCheckBox>(name);
             QVERIFY2(box->width() >= box->sizeHint().width(), name);
         }
+        // A sentence that wraps gets every line it needs.
+        for (QLabel* label : window_->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap())
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(label->objectName() + ": " + label->text()));
+        }
         const QRect screen = window_->screen()->availableGeometry();
         QVERIFY(window_->frameGeometry().width() <= screen.width());
         QVERIFY(window_->frameGeometry().height() <= screen.height());
