@@ -103,12 +103,19 @@ protected:
     // that comes in one jump brings only an enter, and a page that the pointer came to from
     // another output's hovers at the second move after it.
     void PointAtFifteenth(int output) {
-        const QPoint at = DayBox(calendar::Month::March, 2027, Fifteenth).center() +
-                          QPoint(output * OutputWidth, 0);
-        for (const QPoint step : {at - QPoint(6, 6), at - QPoint(3, 3), at}) {
-            pointer_.write(QString("%1 %2\n").arg(step.x()).arg(step.y()).toUtf8());
-            pointer_.waitForBytesWritten();
-        }
+        const QPoint at = FifteenthOf(output);
+        for (const QPoint step : {at - QPoint(6, 6), at - QPoint(3, 3), at})
+            PointAt(step);
+    }
+
+    QPoint FifteenthOf(int output) const {
+        return DayBox(calendar::Month::March, 2027, Fifteenth).center() +
+               QPoint(output * OutputWidth, 0);
+    }
+
+    void PointAt(QPoint at) {
+        pointer_.write(QString("%1 %2\n").arg(at.x()).arg(at.y()).toUtf8());
+        pointer_.waitForBytesWritten();
     }
 
     void PointAway() {
@@ -121,8 +128,12 @@ protected:
         SCOPED_TRACE(when);
         for (int output : {0, 1}) {
             PointAtFifteenth(output);
+            // And a pixel on each look, as a hand moves: a move the compositor gave the page
+            // before it took the pointer's entry brings no hover.
+            int look = 0;
             EXPECT_TRUE(WaitFor(10,
                                 [&] {
+                                    PointAt(FifteenthOf(output) + QPoint(look++ % 2, 0));
                                     return Block(output) == FifteenthsBlock &&
                                            Block(1 - output) != FifteenthsBlock;
                                 }))
