@@ -18,7 +18,7 @@ namespace dayvane::wallpaper::events {
 namespace {
 
 // Names the reading too: what an earlier reader gave a calendar is read anew by this one.
-constexpr std::string_view Signature = "dayvane-events-cache 4\n";
+constexpr std::string_view Signature = "dayvane-events-cache 5\n";
 
 std::string Time(const timespec& time) {
     return std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec);

@@ -111,9 +111,10 @@ public:
         const LatestRevisions latest(revisions);
         if (latest.Series == nullptr) {
             // Changed instances of a series this calendar does not hold (an invitation to one):
-            // each stands for itself, its own rule followed.
+            // each is the one instance it names, whatever rule it carries; a change from this
+            // instance on follows its own rule, the only one there is to follow.
             for (const auto& change : latest.Changes)
-                ShowAlone(Parsed(*change.second).get());
+                ShowAlone(Parsed(*change.second).get(), change.second->ThisAndFuture);
             return;
         }
         const Component series = Parsed(*latest.Series);
@@ -207,7 +208,9 @@ private:
     }
 
     // An event by itself: a single one, or a changed instance whose series is not here.
-    void ShowAlone(icalcomponent* event) { Show(event, "", Repeats::Followed); }
+    void ShowAlone(icalcomponent* event, bool followsItsRule = true) {
+        Show(event, "", followsItsRule ? Repeats::Followed : Repeats::Ignored);
+    }
 
     void Show(icalcomponent* event, const std::string& summary, Repeats repeats) {
         if (event == nullptr) {

@@ -250,6 +250,10 @@ InstanceName NameOf(icalproperty* property, const icaltimetype& time, TimeZones&
         return {time.is_date ? WallOf(time) : DayOfWall(WallOf(time)) * Day, false};
     if (time.is_date)
         return {WallOf(time), true};
+    // A floating series' instances stand at their wall clock, and a time in any zone names one
+    // by its own wall clock, as one in UTC does.
+    if (series.Of == Kind::Floating)
+        return {WallOf(time), false};
     return {MomentIn(Zoned(property, time, zones), series.Zone), false};
 }
 

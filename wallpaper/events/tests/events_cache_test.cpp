@@ -87,7 +87,7 @@ TEST(EventsCache, KeepsWhatAnUnchangedCalendarGaveAndReadsAChangedOne) {
     WriteBytes(calendar, Calendar(Event("a", "DTSTART;VALUE=DATE:20270305\nSUMMARY:Changed\n")));
     EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(reader.Read, 3);
-    WriteBytes(cacheFile, "dayvane-events-cache 4\n99\ncut short");
+    WriteBytes(cacheFile, "dayvane-events-cache 5\n99\ncut short");
     EXPECT_EQ(fifth(), "Changed<BR>");
     EXPECT_EQ(reader.Read, 4);
     // A folder of events: one file of it changed is read again.
@@ -117,9 +117,9 @@ TEST(EventsCache, AReadingAnEarlierReaderKeptIsReadAnew) {
     RunOver(cacheFile, {calendar}, reader);
     // The same entry as the reader before this one kept it, with what it read then.
     std::string kept = dayvane::test::ReadBytes(cacheFile);
-    ASSERT_TRUE(kept.starts_with("dayvane-events-cache 4\n"));
+    ASSERT_TRUE(kept.starts_with("dayvane-events-cache 5\n"));
     ASSERT_NE(kept.find("Fresh"), std::string::npos);
-    kept.replace(0, kept.find('\n'), "dayvane-events-cache 3");
+    kept.replace(0, kept.find('\n'), "dayvane-events-cache 4");
     kept.replace(kept.find("Fresh"), 5, "Stale");
     WriteBytes(cacheFile, kept);
     EXPECT_EQ(DayText(RunOver(cacheFile, {calendar}, reader).Days[5]), "Fresh<BR>");

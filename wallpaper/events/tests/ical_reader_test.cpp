@@ -266,6 +266,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{2, "15:00 Call New York<BR>"}, {3, "09:00 Rover pass<BR>"}},
                    {" names time zones it does not describe (Mars/Olympus_Mons); their times are "
                     "shown as written"}},
+        ExportCase{
+            "TimesInAnyZoneNameTheInstancesOfASeriesOnTheWallClock",
+            "unknown-zone-exdates.ics",
+            BerlinClock,
+            3,
+            {{1, "12:00 Lunch walk<BR>"}, {4, "12:00 Lunch walk<BR>"}, {5, "12:00 Lunch walk<BR>"}},
+            {" names time zones it does not describe ((UTC-05:00) Eastern Time (US and "
+             "Canada)); their times are shown as written"}},
         ExportCase{"BlankLinesBeforeFoldsAsOldMozillaWroteThem",
                    "blank-lines-before-folds.ics",
                    BerlinClock,
@@ -311,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                    BerlinClock,
                    3,
                    {{1, "17:00 Piano lesson<BR>"},
+                    {4, "19:00 Choir (moved to Thursday)<BR>"},
                     {10, "18:00 Piano lesson (Wednesday)<BR>"},
                     {15, "17:00 Piano lesson<BR>"},
                     {22, "17:00 Piano lesson<BR>"}},
