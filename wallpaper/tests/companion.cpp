@@ -158,4 +158,13 @@ std::vector<fs::path> CompanionSession::Images() const {
     return images;
 }
 
+fs::path FirstNamed(const fs::path& folder, const std::string& start, const std::string& notEnd) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(start) && !name.ends_with(notEnd))
+            return entry.path();
+    }
+    return {};
+}
+
 } // namespace dayvane::test

@@ -80,4 +80,9 @@ private:
     int manager_ = -1;
 };
 
+// The first file in the folder whose name starts so and does not end so (a compositor's socket
+// beside its lock, say); empty where there is none.
+std::filesystem::path FirstNamed(const std::filesystem::path& folder, const std::string& start,
+                                 const std::string& notEnd);
+
 } // namespace dayvane::test

@@ -895,16 +895,6 @@ std::string SwaybgOf(const fs::path& runtime, const std::vector<std::string>& ex
     return found;
 }
 
-// The first file in the folder whose name starts so and does not end so.
-fs::path Named(const fs::path& folder, const std::string& start, const std::string& notEnd) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(start) && !name.ends_with(notEnd))
-            return entry.path();
-    }
-    return {};
-}
-
 // sway named but not reachable (no SWAYSOCK): its tool's complaint reads as words.
 TEST(SwaySession, WithoutItsSocketTheComplaintReadsAsWords) {
     CompanionSession session;
@@ -952,8 +942,8 @@ protected:
         const QDeadlineTimer deadline(10000);
         while ((ipc.empty() || wayland.empty()) && !deadline.hasExpired() &&
                sway_.state() != QProcess::NotRunning) {
-            ipc = Named(Runtime(), "sway-ipc.", ".lock");
-            wayland = Named(Runtime(), "wayland-", ".lock");
+            ipc = FirstNamed(Runtime(), "sway-ipc.", ".lock");
+            wayland = FirstNamed(Runtime(), "wayland-", ".lock");
             QThread::msleep(20);
         }
         ASSERT_FALSE(ipc.empty() || wayland.empty()) << sway_.readAllStandardError().toStdString();

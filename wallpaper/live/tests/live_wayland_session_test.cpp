@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 // Two outputs of the page's size side by side: the layout is 2048 x 768.
 constexpr int OutputWidth = 1024;
 
-fs::path Named(const fs::path& folder, const std::string& start, const std::string& notEnd) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(start) && !name.ends_with(notEnd))
-            return entry.path();
-    }
-    return {};
-}
-
 class LiveOnSway : public testing::Test {
 protected:
     void SetUp() override {
@@ -52,8 +43,8 @@ protected:
         session_.Start(sway_, "sway", {"--config", Text(session_.Path() / "sway.conf")});
         fs::path ipc, wayland;
         ASSERT_TRUE(WaitFor(10, [&] {
-            ipc = Named(session_.Path() / "runtime", "sway-ipc.", ".lock");
-            wayland = Named(session_.Path() / "runtime", "wayland-", ".lock");
+            ipc = FirstNamed(session_.Path() / "runtime", "sway-ipc.", ".lock");
+            wayland = FirstNamed(session_.Path() / "runtime", "wayland-", ".lock");
             return !ipc.empty() && !wayland.empty();
         })) << sway_.readAllStandardError().toStdString();
         session_.Set("SWAYSOCK", Text(ipc));

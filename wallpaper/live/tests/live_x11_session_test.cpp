@@ -3,6 +3,7 @@
 // on the root and its live page above it, the pointer moved as a user's mouse.
 #include "testing/xvfb_server.h"
 #include "wallpaper/live/tests/live_session.h"
+#include "wallpaper/x11/tests/onlooker.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -22,38 +24,12 @@ namespace dayvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeReply>;
+using wallpaper::x11::Reply;
 
 // A client of the test's display that looks at what the manager and the screen show.
-class Onlooker {
+class ScreenOnlooker : public Onlooker {
 public:
-    explicit Onlooker(const std::string& display) : Link(xcb_connect(display.c_str(), nullptr)) {}
-    ~Onlooker() { xcb_disconnect(Link); }
-    Onlooker(const Onlooker&) = delete;
-    Onlooker& operator=(const Onlooker&) = delete;
-
-    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(Link)).data->root; }
-
-    xcb_atom_t Atom(const std::string& name) const {
-        const Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-            Link, xcb_intern_atom(Link, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-            nullptr)};
-        return reply ? reply->atom : XCB_NONE;
-    }
-
-    std::vector<std::uint32_t> Values(xcb_window_t window, const std::string& property,
-                                      xcb_atom_t type) const {
-        const Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-            Link, xcb_get_property(Link, 0, window, Atom(property), type, 0, 1024), nullptr)};
-        if (!reply || reply->format != 32)
-            return {};
-        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        return {values, values + xcb_get_property_value_length(reply.get()) / 4};
-    }
+    using Onlooker::Onlooker;
 
     std::string Text(xcb_window_t window, xcb_atom_t property) const {
         const Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
@@ -114,12 +90,6 @@ public:
 
     QRgb ScreenPixel(QPoint at) const { return Pixel(Root(), at.x(), at.y()); }
 
-    // The root's picture, as setters name it for terminals and bars.
-    xcb_pixmap_t RootPicture() const {
-        const std::vector<std::uint32_t> named = Values(Root(), "_XROOTPMAP_ID", XCB_ATOM_PIXMAP);
-        return named.empty() ? XCB_NONE : named.front();
-    }
-
     // An ordinary window of the test's own, mapped; the manager frames it.
     xcb_window_t OrdinaryWindow(QRect where) const {
         const xcb_window_t window = xcb_generate_id(Link);
@@ -146,8 +116,6 @@ public:
                 pixels.push_back(ScreenPixel({x, y}));
         return pixels;
     }
-
-    xcb_connection_t* Link;
 };
 
 // A window manager that takes the display, and can be replaced or started anew.
@@ -284,7 +252,7 @@ protected:
 
     CompanionSession session_;
     XvfbServer server_;
-    std::optional<Onlooker> onlooker_;
+    std::optional<ScreenOnlooker> onlooker_;
     QProcess manager_;
     QProcess replacement_;
     QProcess live_;
@@ -295,9 +263,9 @@ protected:
 TEST_P(LiveOnX, IsTheDesktopBeneathEveryWindowOnEveryWorkspaceWithItsMessagesUnderThePointer) {
     SetPage();
     // The picture on the root, named for terminals and bars, today's message on it.
-    ASSERT_NE(onlooker_->RootPicture(), XCB_NONE);
+    ASSERT_NE(onlooker_->RootPixmap("_XROOTPMAP_ID"), XCB_NONE);
     EXPECT_EQ(onlooker_->Values(onlooker_->Root(), "ESETROOT_PMAP_ID", XCB_ATOM_PIXMAP),
-              std::vector<std::uint32_t>{onlooker_->RootPicture()});
+              std::vector<std::uint32_t>{onlooker_->RootPixmap("_XROOTPMAP_ID")});
     EXPECT_EQ(Block(), TodaysBlock);
 
     StartLive("2027-03-14T12:00:00");
@@ -378,11 +346,13 @@ TEST_P(LiveOnX, ComesBackAfterTheManagerIsReplaced) {
         }));
         manager_.waitForFinished();
     }
+    // The new manager takes the windows one by one and settles their order after.
     ASSERT_TRUE(WaitFor(10, [&] {
         const auto stacking = onlooker_->Stacking();
-        return std::ranges::find(stacking, window_) != stacking.end() &&
-               std::ranges::find(stacking, ordinary) != stacking.end();
-    }));
+        const auto page = std::ranges::find(stacking, window_);
+        return page != stacking.end() &&
+               std::find(page, stacking.end(), ordinary) != stacking.end();
+    })) << "the page is not beneath the ordinary window";
     EXPECT_EQ(live_.state(), QProcess::Running);
     PageHolds("after the manager was replaced", ordinary);
 }
@@ -396,15 +366,15 @@ class LiveOnOpenbox : public LiveOnX {};
 // and the picture beneath shows it too, drawn by the refresh the page asked for.
 TEST_P(LiveOnOpenbox, LoadsTheNewDayAtMidnightWithThePictureBeneath) {
     SetPage();
-    const xcb_pixmap_t before = onlooker_->RootPicture();
+    const xcb_pixmap_t before = onlooker_->RootPixmap("_XROOTPMAP_ID");
     StartLive("2027-03-14T23:59:55");
     ASSERT_TRUE(WaitFor(20, [&] { return Block() == FifteenthsBlock; }))
         << "the 15th's message is not shown after midnight";
     // The page asks for a picture of its own day as it starts, and again at midnight.
     ASSERT_TRUE(WaitFor(60, [&] {
-        return onlooker_->RootPicture() != before &&
-               onlooker_->Pixel(onlooker_->RootPicture(), InTheBlock.x(), InTheBlock.y()) ==
-                   FifteenthsBlock;
+        return onlooker_->RootPixmap("_XROOTPMAP_ID") != before &&
+               onlooker_->Pixel(onlooker_->RootPixmap("_XROOTPMAP_ID"), InTheBlock.x(),
+                                InTheBlock.y()) == FifteenthsBlock;
     })) << "the picture beneath was not set again";
     // The 15th in the message colour, on the page and on the picture.
     const QRect fifteenth = DayBox(calendar::Month::March, 2027, Fifteenth);
@@ -413,7 +383,8 @@ TEST_P(LiveOnOpenbox, LoadsTheNewDayAtMidnightWithThePictureBeneath) {
     for (int x = fifteenth.left(); x <= fifteenth.right(); ++x) {
         for (int y = fifteenth.top(); y <= fifteenth.bottom(); ++y) {
             blue += onlooker_->ScreenPixel({x, y}) == Blue ? 1 : 0;
-            bluePicture += onlooker_->Pixel(onlooker_->RootPicture(), x, y) == Blue ? 1 : 0;
+            bluePicture +=
+                onlooker_->Pixel(onlooker_->RootPixmap("_XROOTPMAP_ID"), x, y) == Blue ? 1 : 0;
         }
     }
     EXPECT_GT(blue, 10);

@@ -1,13 +1,12 @@
 // The live page's service, written as the user's own unit with the session's display in a
 // drop-in, and taken away again: what systemd reads of it, and what it is asked.
 #include "testing/environment_guard.h"
+#include "testing/shell_output.h"
 #include "testing/temp_folder.h"
 #include "wallpaper/refresh/units.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,16 +15,6 @@ namespace dayvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::pair<std::string, int> Output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        output.append(buffer, got);
-    const int status = pclose(pipe.release());
-    return {output, status};
-}
 
 // A session whose user service manager answers (its socket listens), with a stand-in systemctl
 // that notes its calls.
@@ -80,8 +69,8 @@ TEST_F(LiveServiceSession, CarriesTheSessionsDisplayAndIsSoundToSystemd) {
     EXPECT_NE(service.find("StartLimitBurst="), std::string::npos);
 
     const auto [output, status] =
-        Output("cd '" + Units().string() +
-               "' && systemd-analyze verify --man=no ./dayvane-wallpaper-live.service");
+        ShellOutput("cd '" + Units().string() +
+                    "' && systemd-analyze verify --man=no ./dayvane-wallpaper-live.service");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
     EXPECT_EQ(ReadBytes(Folder.Path() / "calls"),

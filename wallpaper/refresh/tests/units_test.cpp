@@ -1,5 +1,6 @@
 // The shipped units, checked by systemd's own tools: they are sound, and the timer fires on
 // every calendar day in every time zone, those whose clocks change at midnight included.
+#include "testing/shell_output.h"
 #include "testing/temp_folder.h"
 
 #include <QRegularExpression>
@@ -7,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ctime>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -17,17 +16,6 @@ namespace dayvane::test {
 namespace {
 
 const std::string Units = DAYVANE_UNITS_FOLDER;
-
-// What a command printed, and its exit status.
-std::pair<std::string, int> Output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        output.append(buffer, got);
-    const int status = pclose(pipe.release());
-    return {output, status};
-}
 
 std::string OnCalendar() {
     const QString timer = QString::fromStdString(ReadBytes(Units + "/dayvane-wallpaper.timer"));
@@ -45,9 +33,9 @@ TEST(DailyTimer, UnitsAreSoundToSystemd) {
                ReadBytes(Units + "/dayvane-wallpaper.timer"));
 
     const auto [output, status] =
-        Output("cd '" + folder.Path().string() +
-               "' && systemd-analyze verify --man=no ./dayvane-wallpaper.timer "
-               "./dayvane-wallpaper.service");
+        ShellOutput("cd '" + folder.Path().string() +
+                    "' && systemd-analyze verify --man=no ./dayvane-wallpaper.timer "
+                    "./dayvane-wallpaper.service");
 
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
@@ -69,9 +57,9 @@ class DailyTimerIn : public testing::TestWithParam<ZoneCase> {};
 TEST_P(DailyTimerIn, FiresOnEveryDay) {
     const ZoneCase& c = GetParam();
     const auto [output, status] =
-        Output(std::string("TZ=") + c.Zone +
-               " systemd-analyze calendar --iterations=" + std::to_string(3 * c.Days) +
-               " --base-time='" + c.From + " 12:00:00' '" + OnCalendar() + "'");
+        ShellOutput(std::string("TZ=") + c.Zone +
+                    " systemd-analyze calendar --iterations=" + std::to_string(3 * c.Days) +
+                    " --base-time='" + c.From + " 12:00:00' '" + OnCalendar() + "'");
     ASSERT_EQ(status, 0) << output;
 
     std::set<std::string> days;

@@ -1,6 +1,7 @@
 #include "wallpaper/x11/root_picture.h"
 
 #include "testing/xvfb_server.h"
+#include "wallpaper/x11/tests/onlooker.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,44 +21,16 @@
 namespace dayvane::wallpaper::x11 {
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeReply>;
-
 // A client of the test's server that looks at what the root shows; being connected, it also
 // stands for the rest of a session.
-class Onlooker {
+class RootOnlooker : public test::Onlooker {
 public:
-    explicit Onlooker(const std::string& display) : Link(xcb_connect(display.c_str(), nullptr)) {}
-    ~Onlooker() { xcb_disconnect(Link); }
-    Onlooker(const Onlooker&) = delete;
-    Onlooker& operator=(const Onlooker&) = delete;
-
-    xcb_connection_t* Link;
-    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(Link)).data->root; }
+    using Onlooker::Onlooker;
 
     bool Alive() const {
         const Reply<xcb_get_input_focus_reply_t> reply{
             xcb_get_input_focus_reply(Link, xcb_get_input_focus(Link), nullptr)};
         return reply != nullptr && xcb_connection_has_error(Link) == 0;
-    }
-
-    xcb_atom_t Atom(const std::string& name) const {
-        const Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-            Link, xcb_intern_atom(Link, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-            nullptr)};
-        return reply->atom;
-    }
-
-    // The pixmap the root's property names, or XCB_NONE.
-    xcb_pixmap_t Named(const std::string& property) const {
-        const Reply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-            Link, xcb_get_property(Link, 0, Root(), Atom(property), XCB_ATOM_PIXMAP, 0, 1),
-            nullptr)};
-        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
-            return XCB_NONE;
-        return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
     }
 
     void Name(const std::string& property, std::uint32_t id) const {
@@ -144,15 +117,15 @@ TEST_P(PictureAtDepth, ShowsEachImageAtItsPlaceAfterTheSetterIsGone) {
     const int depth = GetParam();
     const test::XvfbServer server(QString("1000x700x%1").arg(depth));
     ASSERT_FALSE(server.Display().empty()) << server.Failure();
-    const Onlooker onlooker(server.Display());
+    const RootOnlooker onlooker(server.Display());
     // The second image is smaller than its place, and is stretched to fill it.
     SetRootPicture({{0, 0, 600, 500, Image("left.png", Qt::red, 600, 500)},
                     {600, 100, 400, 600, Image("right.png", Qt::blue, 40, 60)}},
                    server.Display());
 
-    const xcb_pixmap_t picture = onlooker.Named("_XROOTPMAP_ID");
+    const xcb_pixmap_t picture = onlooker.RootPixmap("_XROOTPMAP_ID");
     ASSERT_NE(picture, XCB_NONE);
-    EXPECT_EQ(onlooker.Named("ESETROOT_PMAP_ID"), picture);
+    EXPECT_EQ(onlooker.RootPixmap("ESETROOT_PMAP_ID"), picture);
     // The setter's connection is closed: only a kept pixmap is still there.
     EXPECT_EQ(onlooker.Size(picture), std::pair(1000, 700));
     EXPECT_EQ(onlooker.ResourcesBeside(picture), 1U) << "more than the picture was kept";
@@ -169,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(TrueColour, PictureAtDepth, ::testing::Values(24, 16));
 TEST_F(RootPictureTest, EachSetFreesThePictureBefore) {
     const test::XvfbServer server("800x600x24");
     ASSERT_FALSE(server.Display().empty()) << server.Failure();
-    const Onlooker onlooker(server.Display());
+    const RootOnlooker onlooker(server.Display());
     const std::uint32_t clients = onlooker.Clients();
     xcb_pixmap_t before = XCB_NONE;
     for (const QColor colour : {Qt::red, Qt::green, Qt::blue}) {
         SetRootPicture({{0, 0, 800, 600, Image("screen.png", colour, 80, 60)}}, server.Display());
-        const xcb_pixmap_t now = onlooker.Named("_XROOTPMAP_ID");
+        const xcb_pixmap_t now = onlooker.RootPixmap("_XROOTPMAP_ID");
         SCOPED_TRACE(colour.name().toStdString());
         EXPECT_EQ(onlooker.PixelAt(400, 300), PixelOf(colour, 24));
         EXPECT_EQ(onlooker.Clients(), clients + 1) << "one kept picture, no more";
@@ -190,12 +163,12 @@ TEST_F(RootPictureTest, EachSetFreesThePictureBefore) {
 struct Foreign {
     const char* Name;
     // Leaves something named on the root through `other`, a running client; returns its id.
-    std::function<std::uint32_t(const Onlooker& other)> Leave;
+    std::function<std::uint32_t(const RootOnlooker& other)> Leave;
 };
 
 class ForeignPicture : public RootPictureTest, public ::testing::WithParamInterface<Foreign> {};
 
-std::uint32_t NewPixmap(const Onlooker& other) {
+std::uint32_t NewPixmap(const RootOnlooker& other) {
     const xcb_pixmap_t pixmap = xcb_generate_id(other.Link);
     xcb_create_pixmap(other.Link, 24, pixmap, other.Root(), 8, 8);
     return pixmap;
@@ -204,13 +177,13 @@ std::uint32_t NewPixmap(const Onlooker& other) {
 TEST_P(ForeignPicture, IsLeftToItsClient) {
     const test::XvfbServer server("640x480x24");
     ASSERT_FALSE(server.Display().empty()) << server.Failure();
-    const Onlooker other(server.Display());
+    const RootOnlooker other(server.Display());
     const std::uint32_t id = GetParam().Leave(other);
     ASSERT_TRUE(other.Alive());
 
     SetRootPicture({{0, 0, 640, 480, Image("screen.png", Qt::red, 64, 48)}}, server.Display());
     EXPECT_TRUE(other.Alive()) << "the client that held it was killed";
-    EXPECT_NE(Onlooker(server.Display()).Named("_XROOTPMAP_ID"), id);
+    EXPECT_NE(RootOnlooker(server.Display()).RootPixmap("_XROOTPMAP_ID"), id);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,14 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A desktop that draws the root names its picture in _XROOTPMAP_ID alone.
         Foreign{"DesktopsOwnPicture",
-                [](const Onlooker& other) {
+                [](const RootOnlooker& other) {
                     const std::uint32_t pixmap = NewPixmap(other);
                     other.Name("_XROOTPMAP_ID", pixmap);
                     return pixmap;
                 }},
         // Both names on an id that was freed: the id lies in a running client's range.
         Foreign{"FreedPicture",
-                [](const Onlooker& other) {
+                [](const RootOnlooker& other) {
                     const std::uint32_t pixmap = NewPixmap(other);
                     xcb_free_pixmap(other.Link, pixmap);
                     other.Name("_XROOTPMAP_ID", pixmap);
@@ -234,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         // Both names on something that is no pixmap.
         Foreign{"Window",
-                [](const Onlooker& other) {
+                [](const RootOnlooker& other) {
                     const xcb_window_t window = xcb_generate_id(other.Link);
                     xcb_create_window(other.Link, XCB_COPY_FROM_PARENT, window, other.Root(), 0, 0,
                                       8, 8, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
@@ -269,7 +242,7 @@ TEST_P(RefusedPicture, SaysWhyAndLeavesTheRootAsItWas) {
         ASSERT_FALSE(server->Display().empty()) << server->Failure();
         display = server->Display();
     }
-    const Onlooker onlooker(display);
+    const RootOnlooker onlooker(display);
     const std::uint32_t clients = onlooker.Clients();
     std::string said = "(nothing raised)";
     try {
@@ -280,7 +253,7 @@ TEST_P(RefusedPicture, SaysWhyAndLeavesTheRootAsItWas) {
     QString says(refusal.Says);
     EXPECT_EQ(said, says.replace("{folder}", Folder.path()).toStdString());
     if (server) {
-        EXPECT_EQ(onlooker.Named("_XROOTPMAP_ID"), XCB_NONE);
+        EXPECT_EQ(onlooker.RootPixmap("_XROOTPMAP_ID"), XCB_NONE);
         EXPECT_EQ(onlooker.Clients(), clients) << "a client was kept";
     }
 }

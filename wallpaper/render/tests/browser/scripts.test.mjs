@@ -47,6 +47,31 @@ async function open(html, { width = 800, height = 600, first = [], search = '' }
   return { tab, close: () => context.close() };
 }
 
+// The pixels of a screenshot, read in the page: given to the tabs that measure their pictures.
+const screenshotPixels = `window.screenshotPixels = async (png) => {
+  const image = new Image();
+  image.src = 'data:image/png;base64,' + png;
+  await image.decode();
+  const canvas = document.createElement('canvas');
+  [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  return context.getImageData(0, 0, canvas.width, canvas.height);
+};`;
+
+// A tab of that size and scale on one of the real pages over a photo, with the page's clock and
+// the render's mark as the render gives them, and the reading of its screenshots.
+async function openPhotoPage(file, width, height, scale) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
+    timezoneId: 'UTC' });
+  const tab = await context.newPage();
+  for (const script of [scripts.clock, scripts.marker, screenshotPixels]) {
+    await tab.addInitScript({ content: script });
+  }
+  await tab.goto(pathToFileURL(join(folder, file)).href, { waitUntil: 'load' });
+  return { context, tab };
+}
+
 // The 15th with a message panel shown while the mouse rests on it, as Dayvane's pages have it.
 const page = (message, { color = '#00ff00' } = {}) => `<html><body style="margin:0">
 <div id="d15" style="position:absolute;left:10px;top:10px;color:${color}"
@@ -166,17 +191,7 @@ describe('the marks of the days with events', () => {
     const marks = await tab.screenshot({ clip });
     await hideTexts.evaluate((style) => style.remove());
     return tab.evaluate(async ({ texts, bare, marks, scale }) => {
-      const pixels = async (png) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${png}`;
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        return context.getImageData(0, 0, canvas.width, canvas.height);
-      };
-      const [t, b, m] = [await pixels(texts), await pixels(bare), await pixels(marks)];
+      const [t, b, m] = await Promise.all([texts, bare, marks].map(window.screenshotPixels));
       const differs = (a, i) => Math.max(...[0, 1, 2].map((c) => Math.abs(a.data[i + c] - b.data[i + c]))) > 24;
       const { width, height } = b;
       const glyph = new Uint8Array(width * height);
@@ -208,12 +223,7 @@ describe('the marks of the days with events', () => {
   for (const [width, height, scale] of [[800, 600, 1], [800, 600, 2], [1920, 1080, 1],
     [3840, 2160, 1], [3840, 2160, 2], [7680, 4320, 1]]) {
     test(`beneath each marked day's number alone, in its colour, clear of every glyph, at ${width}x${height} ${scale}x`, async () => {
-      const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale,
-        timezoneId: 'UTC' });
-      const tab = await context.newPage();
-      await tab.addInitScript({ content: scripts.clock });
-      await tab.addInitScript({ content: scripts.marker });
-      await tab.goto(pathToFileURL(join(folder, 'page-dark.html')).href, { waitUntil: 'load' });
+      const { context, tab } = await openPhotoPage('page-dark.html', width, height, scale);
       const before = await layout(tab);
       assert.equal(await tab.evaluate(scripts.finishMarksOnly), 0);
       const after = await layout(tab);
@@ -308,17 +318,7 @@ describe('every text readable over the picture', () => {
   // than to what is behind it, and
   // the lowest contrast of its colour against the pixels within three of its glyphs.
   const measure = (tab, shown, bare, texts, scale) => tab.evaluate(async ({ shown, bare, texts, scale }) => {
-    const pixels = async (png) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${png}`;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return context.getImageData(0, 0, canvas.width, canvas.height);
-    };
-    const [a, b] = [await pixels(shown), await pixels(bare)];
+    const [a, b] = await Promise.all([shown, bare].map(window.screenshotPixels));
     const linear = (c) => (c /= 255) <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
     const luminance = (r, g, bl) => 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(bl);
     const reach = 3 * scale;
@@ -363,12 +363,7 @@ describe('every text readable over the picture', () => {
   for (const photo of ['light', 'dark', 'busy']) {
     for (const scale of [1, 2]) {
       test(`over a ${photo} photo at ${scale}x, in each text's and mark's own colour at 4.5:1 or better`, async () => {
-        const context = await browser.newContext({ viewport: { width: 1366, height: 768 },
-          deviceScaleFactor: scale, timezoneId: 'UTC' });
-        const tab = await context.newPage();
-        await tab.addInitScript({ content: scripts.clock });
-        await tab.addInitScript({ content: scripts.marker });
-        await tab.goto(pathToFileURL(join(folder, `page-${photo}.html`)).href, { waitUntil: 'load' });
+        const { context, tab } = await openPhotoPage(`page-${photo}.html`, 1366, 768, scale);
         assert.equal(await tab.evaluate(scripts.finishWithMarks), 0);
         const texts = await targets(tab, scale);
         const shown = await tab.screenshot();
