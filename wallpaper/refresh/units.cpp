@@ -123,19 +123,19 @@ void WriteUserUnits(const platform::Environment& environment, const QString& pro
     Systemctl({"daemon-reload"});
 }
 
+// An entry that starts the companion with `arguments` at login, hidden from the menus.
+QByteArray AutostartText(const QString& program, const char* name, const char* comment,
+                         const char* arguments) {
+    return QByteArray("[Desktop Entry]\nType=Application\nName=") + WrittenBy + name +
+           "\nComment=" + comment + "\nExec=" + EntryExecWord(program).toUtf8() + " " + arguments +
+           "\nNoDisplay=true\nX-GNOME-Autostart-enabled=true\n";
+}
+
 void WriteAutostartEntry(const platform::Environment& environment, const QString& program) {
-    const QByteArray entry = "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=" +
-                             QByteArray(WrittenBy) +
-                             "\n"
-                             "Comment=Moves today's highlight on the desktop background at login\n"
-                             "Exec=" +
-                             EntryExecWord(program).toUtf8() +
-                             " --refresh\n"
-                             "NoDisplay=true\n"
-                             "X-GNOME-Autostart-enabled=true\n";
-    WriteFile(AutostartFile(environment), entry);
+    WriteFile(AutostartFile(environment),
+              AutostartText(program, "",
+                            "Moves today's highlight on the desktop background at login",
+                            "--refresh"));
 }
 
 // A path in a unit file: systemd expands % there, so it is doubled.
@@ -241,18 +241,10 @@ void WatchCalendars(const platform::Environment& environment, const QStringList&
 }
 
 void WriteLiveAutostartEntry(const platform::Environment& environment, const QString& program) {
-    const QByteArray entry = "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=" +
-                             QByteArray(WrittenBy) +
-                             ": live page\n"
-                             "Comment=Shows the calendar page live on the desktop at login\n"
-                             "Exec=" +
-                             EntryExecWord(program).toUtf8() +
-                             " --live start\n"
-                             "NoDisplay=true\n"
-                             "X-GNOME-Autostart-enabled=true\n";
-    WriteFile(AutostartFile(environment, LiveAutostartEntry), entry);
+    WriteFile(AutostartFile(environment, LiveAutostartEntry),
+              AutostartText(program, ": live page",
+                            "Shows the calendar page live on the desktop at login",
+                            "--live start"));
 }
 
 bool StartLiveService(const platform::Environment& environment, const QString& program) {
