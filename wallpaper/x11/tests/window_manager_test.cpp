@@ -1,12 +1,12 @@
 #include "wallpaper/x11/window_manager.h"
 
 #include "testing/xvfb_server.h"
+#include "wallpaper/x11/tests/onlooker.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,29 +16,15 @@ namespace {
 
 // A client of the test's server that stands for a window manager and the programs it manages:
 // what it puts on the root and on its windows is what the probe reads.
-class StandIn {
+class StandIn : public test::Onlooker {
 public:
-    explicit StandIn(const std::string& display) : Link(xcb_connect(display.c_str(), nullptr)) {}
-    ~StandIn() { xcb_disconnect(Link); }
-    StandIn(const StandIn&) = delete;
-    StandIn& operator=(const StandIn&) = delete;
-
-    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(Link)).data->root; }
+    using Onlooker::Onlooker;
 
     xcb_window_t Window() const {
         const xcb_window_t window = xcb_generate_id(Link);
         xcb_create_window(Link, XCB_COPY_FROM_PARENT, window, Root(), 0, 0, 8, 8, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         return window;
-    }
-
-    xcb_atom_t Atom(const char* name) const {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            Link, xcb_intern_atom(Link, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply->atom;
-        std::free(reply);
-        return atom;
     }
 
     void Set(xcb_window_t window, const char* property, xcb_atom_t type,
@@ -79,7 +65,6 @@ public:
         std::free(xcb_get_input_focus_reply(Link, xcb_get_input_focus(Link), nullptr));
     }
 
-    xcb_connection_t* Link;
     std::vector<std::uint32_t> Listed;
 };
 
